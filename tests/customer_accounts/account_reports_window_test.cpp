@@ -26,6 +26,7 @@
 #include "core/ui/Clock.h"
 #include "customer_accounts/AccountDesigns.h"
 #include "customer_accounts/frmVouchers.h"
+#include "tests/fixtures/BusyReport.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
@@ -362,18 +363,10 @@ TEST_F(ReportPageTest, ALongLedgerIsListedOffTheWindowsThreadWithItsBarAndCancel
     QPointer<report::frmPrint> v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->CRV->Busy());
-    auto* bar = v->CRV->findChild<QProgressBar*>();
-    ASSERT_NE(bar, nullptr);
-    // (the worker waits at the gate: the window may take its events; shown
-    // wide enough for the whole toolbar)
-    v->resize(1200, 800);
-    v->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisibleTo(v->CRV); }));
-    EXPECT_TRUE(bar->format().startsWith("Reading rows")) << bar->format().toStdString();
-    QToolButton* cancel = nullptr;
-    for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
-        if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
+    QToolButton* cancel = fixtures::BusyReportCancel(*v);
     ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(fixtures::BusyReportSays(*v).rfind("Reading rows", 0), 0u)
+        << fixtures::BusyReportSays(*v);
     EXPECT_TRUE(v->CRV->Busy());
     QTest::mouseClick(cancel, Qt::LeftButton);
     // stopped: the report window goes, with nothing shown

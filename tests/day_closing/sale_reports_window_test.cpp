@@ -23,6 +23,7 @@
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
 #include "day_closing/SaleReports.h"
+#include "tests/fixtures/BusyReport.h"
 #include "fixtures/DayClosingShop.h"
 #include "fixtures/HeldWorkers.h"
 #include "fixtures/ScriptedPrompt.h"
@@ -237,14 +238,7 @@ TEST_F(SaleReportsWindowTest, TheSaleSheetsAreMadeOffTheWindowsThreadWithTheirBa
         ASSERT_FALSE(v.isNull());
         ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() > 0; }, 60000));
         EXPECT_TRUE(v->CRV->Busy());
-        auto* bar = v->CRV->findChild<QProgressBar*>();
-        ASSERT_NE(bar, nullptr);
-        v->resize(1200, 800);
-        v->show();
-        EXPECT_TRUE(fixtures::WaitUntil([&] { return bar->isVisibleTo(v->CRV); }));
-        QToolButton* cancel = nullptr;
-        for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
-            if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
+        QToolButton* cancel = fixtures::BusyReportCancel(*v);
         ASSERT_NE(cancel, nullptr);
         QTest::mouseClick(cancel, Qt::LeftButton);
         EXPECT_TRUE(v.isNull() || v->CRV->ShownLines().empty());

@@ -12,6 +12,7 @@
 #include "OrderTestShop.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
+#include "tests/fixtures/BusyReport.h"
 #include "fixtures/BelowCostShop.h"
 #include "fixtures/HeldWorkers.h"
 #include "fixtures/Waits.h"
@@ -161,14 +162,7 @@ TEST_F(BelowCostWindows, TheFloorWindowListsTheMonthOffTheWindowsThreadWithItsBa
     ASSERT_FALSE(v.isNull());
     ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() > 0; }, 60000));
     EXPECT_TRUE(v->CRV->Busy());
-    auto* bar = v->CRV->findChild<QProgressBar*>();
-    ASSERT_NE(bar, nullptr);
-    v->resize(1200, 800);
-    v->show();
-    EXPECT_TRUE(fixtures::WaitUntil([&] { return bar->isVisibleTo(v->CRV); }));
-    QToolButton* cancel = nullptr;
-    for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
-        if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
+    QToolButton* cancel = fixtures::BusyReportCancel(*v);
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(fixtures::WaitUntil([&] { return v.isNull(); }, 60000));

@@ -17,6 +17,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Clock.h"
+#include "tests/fixtures/BusyReport.h"
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
@@ -532,14 +533,7 @@ TEST_F(SaleStockPageTest, TheDaysBillsOfTheOrdersItemsAreReadOffTheWindowsThread
         EXPECT_TRUE(v->CRV->Busy());
         EXPECT_EQ(Rows("select Rno, BarCode from BARS2 order by Rno"),
                   (Strings{"1|1001", "2|1002"}));
-        auto* bar = v->CRV->findChild<QProgressBar*>();
-        ASSERT_NE(bar, nullptr);
-        v->resize(1200, 800);
-        v->show();
-        ASSERT_TRUE(fixtures::WaitUntil([&] { return bar->isVisibleTo(v->CRV); }));
-        QToolButton* cancel = nullptr;
-        for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
-            if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
+        QToolButton* cancel = fixtures::BusyReportCancel(*v);
         ASSERT_NE(cancel, nullptr);
         QTest::mouseClick(cancel, Qt::LeftButton);
         ASSERT_TRUE(fixtures::WaitUntil([&] { return !v; }));

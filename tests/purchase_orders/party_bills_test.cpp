@@ -15,6 +15,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
+#include "tests/fixtures/BusyReport.h"
 #include "fixtures/ReconcileTestShop.h"
 #include "fixtures/Shop.h"
 #include "fixtures/Waits.h"
@@ -335,14 +336,7 @@ TEST_F(PartyBills, TheOrderWindowsComparisonIsMadeOffTheWindowsThread) {
     QPointer<report::frmPrint> v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->CRV->Busy());
-    auto* bar = v->CRV->findChild<QProgressBar*>();
-    ASSERT_NE(bar, nullptr);
-    v->resize(1200, 800);
-    v->show();
-    ASSERT_TRUE(fixtures::WaitUntil([&] { return bar->isVisibleTo(v->CRV); }));
-    QToolButton* cancel = nullptr;
-    for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
-        if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
+    QToolButton* cancel = fixtures::BusyReportCancel(*v);
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(fixtures::WaitUntil([&] { return !v; }));

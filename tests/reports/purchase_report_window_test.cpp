@@ -23,6 +23,7 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/Connection.h"
 #include "core/ui/Clock.h"
+#include "tests/fixtures/BusyReport.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
@@ -521,16 +522,10 @@ TEST_F(PurchaseReportWindowTest,
         QPointer<report::frmPrint> v = session.reports->OpenViewer();
         ASSERT_NE(v, nullptr);
         EXPECT_TRUE(v->CRV->Busy());
-        auto* bar = v->CRV->findChild<QProgressBar*>();
-        ASSERT_NE(bar, nullptr);
-        v->resize(1200, 800);
-        v->show();
-        ASSERT_TRUE(fixtures::WaitUntil([&] { return bar->isVisibleTo(v->CRV); }));
-        EXPECT_TRUE(bar->format().startsWith("Reading rows")) << bar->format().toStdString();
-        QToolButton* cancel = nullptr;
-        for (QToolButton* b : v->CRV->findChildren<QToolButton*>())
-            if (b->text() == "&Cancel" && b->isVisibleTo(v->CRV)) cancel = b;
+        QToolButton* cancel = fixtures::BusyReportCancel(*v);
         ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(fixtures::BusyReportSays(*v).rfind("Reading rows", 0), 0u)
+            << fixtures::BusyReportSays(*v);
         QTest::mouseClick(cancel, Qt::LeftButton);
         ASSERT_TRUE(fixtures::WaitUntil([&] { return !v; }));
         EXPECT_EQ(session.SqlText, "what the last report left");
