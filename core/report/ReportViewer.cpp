@@ -218,13 +218,11 @@ std::atomic<long long> shortRows{RowsRead::kShortRows};
 std::atomic<int> shortWait{RowsRead::kShortWait};
 }  // namespace
 
-RowsRead::ShortRead::ShortRead(long long rows, int waitMs) {
-    shortRows = rows;
-    shortWait = waitMs;
-}
+RowsRead::ShortRead::ShortRead(long long rows, int waitMs)
+    : rowsBefore_(shortRows.exchange(rows)), waitBefore_(shortWait.exchange(waitMs)) {}
 RowsRead::ShortRead::~ShortRead() {
-    shortRows = kShortRows;
-    shortWait = kShortWait;
+    shortRows = rowsBefore_;
+    shortWait = waitBefore_;
 }
 long long RowsRead::ShortRead::Rows() {
     return shortRows;

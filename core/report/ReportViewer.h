@@ -53,14 +53,21 @@ class RowsRead {
     // behind the report window's bar and Cancel.
     static constexpr long long kShortRows = 20000;
     static constexpr int kShortWait = 200;
-    // The read the program waits for (StartReadingRows) while one lives: a
-    // test makes every read a long one with {0, 0}.
+    // The read the program waits for (StartReadingRows) while one lives
+    // (the one before comes back after it): a test makes every read a long
+    // one with {0, 0}.
     class ShortRead {
       public:
         ShortRead(long long rows, int waitMs);
         ~ShortRead();
+        ShortRead(const ShortRead&) = delete;
+        ShortRead& operator=(const ShortRead&) = delete;
         static long long Rows();
         static int WaitMs();
+
+      private:
+        long long rowsBefore_;
+        int waitBefore_;
     };
     ~RowsRead();
     RowsRead(const RowsRead&) = delete;

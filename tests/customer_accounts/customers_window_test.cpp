@@ -388,7 +388,10 @@ TEST_F(CustomerWindowTest, TheBalanceListIsReadOffTheWindowsThread) {
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
     EXPECT_EQ(prompt.Count(), 0);
-    const std::vector<fixtures::StatementLog::Ran> read = log->Naming("from Customer order by");
+    // the balance list's own statement (the window's customer list, read
+    // as it opens, may come in late on a busy machine: "... by SupplierName")
+    const std::vector<fixtures::StatementLog::Ran> read =
+        log->Naming("Select * from Customer order by  SupplierID");
     ASSERT_EQ(read.size(), 1u);
     EXPECT_TRUE(read[0].onWorker);
     EXPECT_NE(read[0].thread, std::this_thread::get_id());
