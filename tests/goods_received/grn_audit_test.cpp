@@ -98,6 +98,24 @@ TEST_F(GrnAuditTest, TheNoteCheckListsBelowCostAndTwiceEnteredItems) {
     EXPECT_TRUE(none.duplicate.empty());
 }
 
+// The check's scratch table is private to the connection it runs on: a
+// worker connection, which may write nothing but its own temporary tables,
+// lists the same lines and keeps no PoTesting afterwards.
+TEST_F(GrnAuditTest, TheNoteCheckRunsAlikeOnAWorkerConnection) {
+    std::unique_ptr<sql::Connection> worker = db->NewWorker();
+    ASSERT_NE(worker, nullptr);
+    const auto here = rules::goods_received::CheckNote(*db, 1, 4000001);
+    const auto there = rules::goods_received::CheckNote(*worker, 1, 4000001);
+    EXPECT_EQ(Items(there.price), (std::vector<std::string>{"200 Brown Rice", "400 Dates"}));
+    EXPECT_EQ(there.price, here.price);
+    EXPECT_EQ(Sorted(there.duplicate), Sorted(here.duplicate));
+    EXPECT_EQ(there.duplicate.size(), 4u);
+    EXPECT_EQ(
+        grntest::RowsOf(*worker, "select name from sqlite_temp_master where name like 'PoTesting'"),
+        std::vector<std::string>{});
+    EXPECT_TRUE(Rows("select * from sqlite_master where name like 'PoTesting'").empty());
+}
+
 TEST_F(GrnAuditTest, TheRepeatedLinesListLeavesOutDotDepartments) {
     const auto rows = rules::goods_received::DuplicateNoteLines(*db, 1, 4000001);
     EXPECT_EQ(Sorted(Items(rows)), (std::vector<std::string>{"100 Basmati Rice", "100 Basmati Rice",
