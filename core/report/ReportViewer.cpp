@@ -236,10 +236,17 @@ RowsRead::~RowsRead() {
 }
 
 void RowsRead::Stop() {
-    if (!done_) {
-        stop_ = true;
-        std::lock_guard<std::mutex> hold(lock_);
-        if (reader_) reader_->Interrupt();
+    stop_ = true;
+    {
+        // An interrupt reaches only a statement under way: one the thread
+        // starts just after it (still opening its connection or preparing)
+        // would run to its end, which for a long sort or sum is minutes. So
+        // it is said again until the thread has ended.
+        std::unique_lock<std::mutex> hold(lock_);
+        while (!done_) {
+            if (reader_) reader_->Interrupt();
+            ended_.wait_for(hold, std::chrono::milliseconds(10), [this] { return done_.load(); });
+        }
     }
     if (thread_.joinable()) thread_.join();
 }

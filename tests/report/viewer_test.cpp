@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "core/PrivateTable.h"
@@ -451,6 +452,30 @@ TEST_F(ShowReportTest, CancelStopsAWorkTableSheetWhileItIsFilled) {
     EXPECT_FALSE(done);
     EXPECT_EQ(s.SqlText, "before");
     EXPECT_EQ(s.SharedRs.RecordCount(), 2);
+}
+
+// Cancel stops a read whose statement starts only after it (its thread was
+// still opening the connection or preparing when Cancel came): the query is
+// interrupted, not left to run to its end.
+TEST_F(ShowReportTest, AStopBeforeTheStatementStartsStillStopsIt) {
+    const std::shared_ptr<sql::Connection> reader = s.MainConnection->NewReader();
+    ASSERT_NE(reader, nullptr);
+    auto read = RowsRead::Start(
+        reader,
+        [](sql::Connection& c, std::atomic<long long>*, const std::atomic<bool>* stop,
+           const RowsRead::Watch&) {
+            while (!stop->load()) std::this_thread::yield();
+            return c.Execute(kEndlessQuery);
+        },
+        RowsRead::kShortRows, 0);
+    auto stopped = std::async(std::launch::async, [&] { read->Stop(); });
+    const bool ended = stopped.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    // a stop that did not reach the statement: end it here, so that the
+    // test fails rather than waits for ever
+    while (stopped.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        reader->Interrupt();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(read->Done());
 }
 
 // However narrow the report window, the work under way shows whole: its
