@@ -26,11 +26,11 @@
 #include "core/ui/Clock.h"
 #include "customer_accounts/AccountDesigns.h"
 #include "customer_accounts/frmVouchers.h"
-#include "tests/fixtures/BusyReport.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/Waits.h"
+#include "tests/fixtures/BusyReport.h"
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
 #include "day_closing/SaleReports.h"
-#include "tests/fixtures/BusyReport.h"
 #include "fixtures/DayClosingShop.h"
 #include "fixtures/HeldWorkers.h"
 #include "fixtures/ScriptedPrompt.h"
@@ -31,6 +30,7 @@
 #include "fixtures/Waits.h"
 #include "reports/ReportDesigns.h"
 #include "rules/DailySaleReports.h"
+#include "tests/fixtures/BusyReport.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "OrderTestShop.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
-#include "tests/fixtures/BusyReport.h"
 #include "fixtures/BelowCostShop.h"
 #include "fixtures/HeldWorkers.h"
 #include "fixtures/Waits.h"
 #include "floor/frmFloorSale.h"
+#include "tests/fixtures/BusyReport.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Clock.h"
-#include "tests/fixtures/BusyReport.h"
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
@@ -28,6 +27,7 @@
 #include "purchase_orders/OrderTestShop.h"
 #include "purchase_orders/OrdersRegistration.h"
 #include "reports/ReportDesigns.h"
+#include "tests/fixtures/BusyReport.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
-#include "tests/fixtures/BusyReport.h"
 #include "fixtures/ReconcileTestShop.h"
 #include "fixtures/Shop.h"
 #include "fixtures/Waits.h"
@@ -24,6 +23,7 @@
 #include "purchase_orders/frmPurchaseOrder.h"
 #include "rules/MixInvoice.h"
 #include "rules/PartyBills.h"
+#include "tests/fixtures/BusyReport.h"
 
 namespace {
 

@@ -22,7 +22,6 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Clock.h"
-#include "tests/fixtures/BusyReport.h"
 #include "fixtures/DepartmentShop.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TempFolder.h"
@@ -30,6 +29,7 @@
 #include "fixtures/WorkerGate.h"
 #include "reports/ReportDesigns.h"
 #include "reports/frmPurchaseReportDetail.h"
+#include "tests/fixtures/BusyReport.h"
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/Connection.h"
 #include "core/ui/Clock.h"
-#include "tests/fixtures/BusyReport.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
@@ -32,6 +31,7 @@
 #include "fixtures/WorkerGate.h"
 #include "reports/ReportDesigns.h"
 #include "reports/frmPurchaseReportDetail.h"
+#include "tests/fixtures/BusyReport.h"
 
 namespace {
 
