@@ -17,8 +17,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
   # The sanitizers make a program several times slower: a test program is
-  # called stuck only after ten minutes.
-  TIMEOUT=600
+  # called stuck only after twenty minutes (the report engine's, which lays
+  # out a year of bill lines, takes some eleven on a busy machine).
+  TIMEOUT=1200
 elif [ -n "${1:-}" ]; then
   echo "usage: $0 [--sanitize]" >&2
   exit 2
