@@ -24,7 +24,7 @@
 #include "day_closing/FrmDailyReport.h"
 #include "day_closing/SaleReports.h"
 #include "fixtures/DayClosingShop.h"
-#include "fixtures/HeldWorkers.h"
+#include "fixtures/WorkerGate.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
 #include "fixtures/Waits.h"
@@ -162,10 +162,10 @@ TEST_F(SaleReportsWindowTest, TheSaleSheetsAreMadeOffTheWindowsThreadWithTheirBa
     Line("07/03/2011", 1, 206, 7.25);
     Line("07/09/2011", 2, 206, 5);
     Bill(7, "07/09/2011", 2);
-    auto gate = std::make_shared<fixtures::HeldGate>();
+    auto gate = std::make_shared<fixtures::WorkerGate>();
     w.reset();
     session.MainConnection =
-        std::make_unique<fixtures::HeldWorkersMain>(std::move(session.MainConnection), gate);
+        std::make_unique<fixtures::GatedMain>(std::move(session.MainConnection), gate);
     w = std::make_unique<FrmDailyReport>(session);
     w->Show();
     Dates(QDate(2011, 7, 2), QDate(2011, 7, 10));

@@ -13,7 +13,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "fixtures/BelowCostShop.h"
-#include "fixtures/HeldWorkers.h"
+#include "fixtures/WorkerGate.h"
 #include "fixtures/Waits.h"
 #include "floor/frmFloorSale.h"
 #include "tests/fixtures/BusyReport.h"
@@ -144,10 +144,10 @@ TEST_F(BelowCostWindows, TheFloorWindowListsTheMonthOffTheWindowsThreadWithItsBa
     shop->Note(1009, 1, "2012-01-06", 11, "سامي");
     shop->Line(1009, 1, 1, 107, 20, 18, 2, 0);  // 2 at 18.00 against a cost of 20.00
     shop->Line(1002, 1, 3, 107, 20, 25, 1, 0);  // Bob's, above cost
-    auto gate = std::make_shared<fixtures::HeldGate>();
+    auto gate = std::make_shared<fixtures::WorkerGate>();
     floorWindow.reset();
     session.MainConnection =
-        std::make_unique<fixtures::HeldWorkersMain>(std::move(session.MainConnection), gate);
+        std::make_unique<fixtures::GatedMain>(std::move(session.MainConnection), gate);
     floorWindow = std::make_unique<floor_transfers::frmFloorSale>(session);
     floorWindow->Load();
     floorWindow->BtnNew_Click();
