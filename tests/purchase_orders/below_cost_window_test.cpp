@@ -13,8 +13,8 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "fixtures/BelowCostShop.h"
-#include "fixtures/WorkerGate.h"
 #include "fixtures/Waits.h"
+#include "fixtures/WorkerGate.h"
 #include "floor/frmFloorSale.h"
 #include "tests/fixtures/BusyReport.h"
 
