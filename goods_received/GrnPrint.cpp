@@ -108,7 +108,8 @@ std::string PrintNote(core::Session& s, const PrintRequest& r,
     run.design = "PurchaseReport";
     run.zoom = 95;
     run.keepQuery = false;
-    run.texts = {{"ShopName", s.ShopName}, {"ShopAddress", s.ShopAddress}, {"ShopPhone", s.ShopPhone}};
+    run.texts = {
+        {"ShopName", s.ShopName}, {"ShopAddress", s.ShopAddress}, {"ShopPhone", s.ShopPhone}};
     if (!r.fileNo.empty()) run.texts.push_back({"FileNo", " File No-> " + r.fileNo});
     if (!r.billNo.empty()) run.texts.push_back({"BillNo", " Bill No-> " + r.billNo});
     // The numbers and totals come from the note's header, read with its lines.

@@ -37,8 +37,9 @@ void frmPurchaseOrder::BtnPrint_Click() {
         docType_ == kPurchaseOrder ? PrintedOrderNumber(no, ChosenSupplierId()) : no;
     core::OrderDocumentPrint print;
     print.what = "Order " + no;
-    print.query = " Select * from PoReport Where not  Cost*Qty=0 and   types=" +
-                  std::to_string(docType_) + " and PoNo=" + no + order;
+    print.query =
+        " Select * from PoReport Where not  Cost*Qty=0 and   types=" + std::to_string(docType_) +
+        " and PoNo=" + no + order;
     print.type = docType_;
     print.number = static_cast<long long>(n);
     print.texts = {{"ShopName", s.ShopName},

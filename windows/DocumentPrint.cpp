@@ -27,7 +27,7 @@ void PrintOrderDocument(Session& s, OrderDocumentPrint p) {
     RunReport(
         s, run,
         [query = p.query, type = p.type, number = p.number, saved](sql::Connection& c,
-                                                                     const sql::RunWatch& w) {
+                                                                   const sql::RunWatch& w) {
             w.Check();
             // The lines' totals as the windows work them out.
             sql::Recordset lines = rules::documents::WithLineTotals(c.Execute(query));

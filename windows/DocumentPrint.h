@@ -11,7 +11,7 @@ namespace core {
 struct Session;
 
 struct OrderDocumentPrint {
-    std::string what;  // the document in a failure's message: "Order 17"
+    std::string what;   // the document in a failure's message: "Order 17"
     std::string query;  // its printable lines from the view PoReport, in print order
     int type = 0;       // its document type and number, for its saved header
     long long number = 0;

@@ -59,8 +59,10 @@ class DocumentPrintsTest : public entryshop::EntryShopTest {
         // printed. Lines 715.00; saved less 35.75 (5 %), net 679.25.
         fixtures::Shop(*session.MainConnection)
             .AddOrder(4000017, 4, 715, 35.75,
-                      {{100, 10, 0, 0, 40, 0, 60}, {300, 3, 0, 0, 50, 10, 55},
-                       {100, 2, 0, 0, 40, 0, 60}, {400, 5, 0, 0, 20, 0, 20},
+                      {{100, 10, 0, 0, 40, 0, 60},
+                       {300, 3, 0, 0, 50, 10, 55},
+                       {100, 2, 0, 0, 40, 0, 60},
+                       {400, 5, 0, 0, 20, 0, 20},
                        {200, 0, 0, 0, 30, 0, 45}},
                       "05/03/2026");
         // Order 4000018: its one line has no cost.
@@ -132,8 +134,7 @@ class DocumentPrintsTest : public entryshop::EntryShopTest {
         }
     }
 
-    void FloorLine(long long no, int r, long long barcode, double qty, double cost,
-                   double price) {
+    void FloorLine(long long no, int r, long long barcode, double qty, double cost, double price) {
         auto n = [](double v) { return sql::FormatNumber(v); };
         Exec(
             "insert into PODetail (PoNo, Types, R, BarCode, P, Ctn, Unit, Qty, FreeQty, Cost, "
@@ -205,26 +206,27 @@ TEST_F(DocumentPrintsTest, EachDocumentIsReadOffTheWindowsThreadWithItsLinesAndT
          {Window::Order, "4000017"},
          "Select * from PoReport Where not  Cost*Qty=0",
          "Total",
-         {{"Basmati Rice", "400.00"}, {kOil, "135.00"}, {"Basmati Rice", "80.00"},
+         {{"Basmati Rice", "400.00"},
+          {kOil, "135.00"},
+          {"Basmati Rice", "80.00"},
           {"Sugar", "100.00"}},
-         {"Order No. 17", "Date: 03/05/2026", "Total: 715.00", "Less 5 %: 35.75",
-          "Net: 679.25"}},
+         {"Order No. 17", "Date: 03/05/2026", "Total: 715.00", "Less 5 %: 35.75", "Net: 679.25"}},
         {"floor",
          {Window::Floor, "7000003"},
          "Select * from PoReport Where Cost*Qty>0",
          "Total",
-         {{"Brown Rice", "180.00"}, {kOil, "100.00"}, {"Sugar", "80.00"},
-          {"Brown Rice", "30.00"}},
+         {{"Brown Rice", "180.00"}, {kOil, "100.00"}, {"Sugar", "80.00"}, {"Brown Rice", "30.00"}},
          {"Document No. 7000003", "Date: 09/05/2026", "Total: 390.00", "Less 5.13 %: 20.00",
           "Net: 370.00"}},
         {"goods received",
          {Window::Note, "4000003"},
          "Select * from  PurchaseReport Where GrnNo=4000003",
          "Lines",
-         {{"Basmati Rice", "400.00"}, {kOil, "200.00"}, {"Sugar", "100.00"},
+         {{"Basmati Rice", "400.00"},
+          {kOil, "200.00"},
+          {"Sugar", "100.00"},
           {"Basmati Rice", "80.00"}},
-         {"GRN No: 3", "Date: 03/05/2026", "Total: 780.00", "Less 5.13 %: 40.00",
-          "Net: 740.00"}},
+         {"GRN No: 3", "Date: 03/05/2026", "Total: 780.00", "Less 5.13 %: 40.00", "Net: 740.00"}},
         {"goods received, at or below cost",
          {Window::Note, "4000003", true},
          "Select * from  PurchaseReport Where BarCode in",
@@ -280,17 +282,19 @@ TEST_F(DocumentPrintsTest, EachDocumentIsReadOffTheWindowsThreadWithItsLinesAndT
         double sum = 0;
         for (const auto& l : c.lines) sum += std::stod(l.second);
         const std::string total = sql::FormatNumber(sum) + ".00";
-        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& l) {
-            const Strings cells = CellsOf(l);
-            return std::find(cells.begin(), cells.end(), total) != cells.end() &&
-                   l.find(c.sumLabel) != std::string::npos;
-        })) << c.sumLabel << " " << total << "\n"
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                [&](const std::string& l) {
+                                    const Strings cells = CellsOf(l);
+                                    return std::find(cells.begin(), cells.end(), total) !=
+                                               cells.end() &&
+                                           l.find(c.sumLabel) != std::string::npos;
+                                }))
+            << c.sumLabel << " " << total << "\n"
             << ::testing::PrintToString(shown);
         for (const std::string& text : c.texts)
-            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
-                                    [&](const std::string& l) {
-                                        return l.find(text) != std::string::npos;
-                                    }))
+            EXPECT_TRUE(std::any_of(
+                shown.begin(), shown.end(),
+                [&](const std::string& l) { return l.find(text) != std::string::npos; }))
                 << text << "\n"
                 << ::testing::PrintToString(shown);
         // SharedRs ends holding the printed lines.
