@@ -4,6 +4,7 @@
 #include "floor/FloorOpen.h"
 
 #include <QDate>
+#include <QPointer>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -14,20 +15,20 @@
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
-#include "core/ShowReport.h"
-#include "core/report/Reports.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Keys.h"
+#include "core/ui/Program.h"
 #include "core/ui/WindowRoutines.h"
 #include "floor/frmFloorSale.h"
 #include "rules/DocumentLines.h"
 #include "rules/DocumentOpen.h"
 #include "rules/KeptLines.h"
 #include "rules/StockLedger.h"
+#include "windows/DocumentPrint.h"
 #include "windows/EntryLines.h"
 
 namespace floor_transfers {
@@ -310,40 +311,33 @@ void frmFloorSale::BtnPrint_Click() {
     }
     cmdCheck_Click();
     const std::string n = Whole(sql::LeadingNumber(PoNo.Text()));
-    try {
-        ui::BusyCursor busy;
-        // The lines' totals as the window works them out.
-        s.SharedRs = rules::documents::WithLineTotals(
-            core::MainConnectionOf(s).Execute(PrintQuery(docType_, n)));
-        // Nothing printable: say so, rather than leave the operator waiting
-        // for a sheet that never comes.
-        if (s.SharedRs.Eof()) {
-            Prompt().Message("Document " + n +
-                                 " has nothing to print: it has no line with both a cost and "
-                                 "a quantity.",
-                             ui::Buttons::Ok, ui::Icon::Information, Caption());
-            return;
-        }
-        if (!s.reports) throw std::runtime_error("The report designs are not loaded.");
-        auto design = s.reports->New("PoReport");
-        report::ShowOptions options;
-        options.zoom = 95;
-        report::TextValues texts = {{"ShopName", s.ShopName},
-                                    {"ShopAddress", s.ShopAddress},
-                                    {"ShopPhone", s.ShopPhone},
-                                    {"Title", PrintedTitle(docType_)},
-                                    // the number the window's "Po .NO." box shows
-                                    {"PoNo", "Document No. " + n},
-                                    {"Errors", sql::TrimWhite(txtError.Text())}};
-        // The document's date, discount and net as saved under its lines.
-        if (const auto saved =
-                core::OrderTotals(core::MainConnectionOf(s), docType_,
-                                  static_cast<long long>(sql::LeadingNumber(n)), s.SharedRs))
-            for (auto& t : core::DocumentTotals(*saved)) texts.push_back(std::move(t));
-        report::ShowReport(s, design, s.SharedRs, texts, options);
-    } catch (const std::exception& e) {
-        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
-    }
+    ui::BusyCursor busy;
+    core::OrderDocumentPrint print;
+    print.what = "Document " + n;
+    print.query = PrintQuery(docType_, n);
+    print.type = docType_;
+    print.number = static_cast<long long>(sql::LeadingNumber(n));
+    print.texts = {{"ShopName", s.ShopName},
+                   {"ShopAddress", s.ShopAddress},
+                   {"ShopPhone", s.ShopPhone},
+                   {"Title", PrintedTitle(docType_)},
+                   // the number the window's "Po .NO." box shows
+                   {"PoNo", "Document No. " + n},
+                   {"Errors", sql::TrimWhite(txtError.Text())}};
+    // Nothing printable: say so, rather than leave the operator waiting for
+    // a sheet that never comes. The window may be closed by the time the
+    // lines are in.
+    QPointer<frmFloorSale> window(this);
+    print.nothingToPrint = [&s, window, n] {
+        ui::Prompt& prompt =
+            window ? window->Prompt() : (s.prompt ? *s.prompt : ui::DesktopPrompt());
+        prompt.Message("Document " + n +
+                           " has nothing to print: it has no line with both a cost and a "
+                           "quantity.",
+                       ui::Buttons::Ok, ui::Icon::Information,
+                       window ? window->Caption() : std::string());
+    };
+    core::PrintOrderDocument(s, std::move(print));
 }
 
 }  // namespace floor_transfers

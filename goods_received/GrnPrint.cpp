@@ -1,10 +1,16 @@
 #include "goods_received/GrnPrint.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "core/DocumentReport.h"
+#include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/report/Reports.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/RunWatch.h"
 #include "core/ui/BusyCursor.h"
 #include "rules/GrnSave.h"
 
@@ -90,38 +96,78 @@ report::TextValues NoteTotals(const sql::Recordset& note) {
     return core::DocumentTotals(t);
 }
 
-std::string PrintNote(core::Session& s, const PrintRequest& r) {
+std::string PrintNote(core::Session& s, const PrintRequest& r,
+                      std::function<void(const std::string&)> later) {
     ui::BusyCursor busy;
-    auto& c = *s.MainConnection;
     const std::string N = std::to_string(r.number);
-    sql::Recordset note = c.Execute("Select * from Purchase Where Types=" + std::to_string(r.type) +
-                                    " and GrnNo=" + N);
+    const std::string T = std::to_string(r.type);
     const std::string word = rules::goods_received::NoteWord(r.type);
-    if (note.Eof()) return "There is no saved " + word + " " + N + ": nothing was printed.";
-    const long long supplier = static_cast<long long>(note.Number("SupplierId"));
-    const long long order = static_cast<long long>(note.Number("PoNO"));
-
-    s.SqlText = PrintQuery(r.type, r.number, r.byBarcode, r.belowCost, r.duplicates);
-    s.SharedRs = c.Execute(s.SqlText);
-    if (s.SharedRs.Eof())
-        return r.belowCost
-                   ? "No line of " + word + " " + N + " is at or below cost: nothing was printed."
-               : r.duplicates
-                   ? "No item is on two lines of " + word + " " + N + ": nothing was printed."
-                   : rules::goods_received::NoteWord(r.type, true) + " " + N +
-                         " has no line: nothing was printed.";
-    report::TextValues texts = {{"GrnNo", SerialOf(r.number, supplier)},
-                                {"PoNo", SerialOf(order, supplier)},
-                                {"ShopName", s.ShopName},
-                                {"ShopAddress", s.ShopAddress},
-                                {"ShopPhone", s.ShopPhone}};
-    for (auto& t : NoteTotals(note)) texts.push_back(std::move(t));
-    if (!r.fileNo.empty()) texts.push_back({"FileNo", " File No-> " + r.fileNo});
-    if (!r.billNo.empty()) texts.push_back({"BillNo", " Bill No-> " + r.billNo});
-    report::ShowOptions o;
-    o.zoom = 95;
-    report::ShowReport(s, s.reports->New("PurchaseReport"), s.SharedRs, texts, o);
-    return {};
+    const std::string query = PrintQuery(r.type, r.number, r.byBarcode, r.belowCost, r.duplicates);
+    core::ReportRun run;
+    run.what = "The " + word + " " + N;
+    run.design = "PurchaseReport";
+    run.zoom = 95;
+    run.keepQuery = false;
+    run.texts = {
+        {"ShopName", s.ShopName}, {"ShopAddress", s.ShopAddress}, {"ShopPhone", s.ShopPhone}};
+    if (!r.fileNo.empty()) run.texts.push_back({"FileNo", " File No-> " + r.fileNo});
+    if (!r.billNo.empty()) run.texts.push_back({"BillNo", " Bill No-> " + r.billNo});
+    // The numbers and totals come from the note's header, read with its lines.
+    run.textsOfRows = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    // Written by the worker, read here once the lines are in.
+    auto note = std::make_shared<sql::Recordset>();
+    // Why nothing was printed: returned when known before this returns, else
+    // told through `later`.
+    struct Why {
+        bool returned = false;
+        std::string text;
+    };
+    auto why = std::make_shared<Why>();
+    core::RunReport(
+        s, run,
+        [N, T, query, note](sql::Connection& c, const sql::RunWatch& w) {
+            w.Check();
+            *note = c.Execute("Select * from Purchase Where Types=" + T + " and GrnNo=" + N);
+            // No such note: its empty header is what is read.
+            if (note->Eof()) return *note;
+            w.Check();
+            sql::Recordset lines = c.Execute(query);
+            w.Count(lines.RecordCount());
+            return lines;
+        },
+        [&s, r, N, word, query, note, why, later = std::move(later),
+         texts = run.textsOfRows](const sql::Recordset& lines) {
+            std::string nothing;
+            if (note->Eof()) {
+                nothing = "There is no saved " + word + " " + N + ": nothing was printed.";
+            } else {
+                s.SqlText = query;
+                if (lines.RecordCount() == 0)
+                    nothing = r.belowCost ? "No line of " + word + " " + N +
+                                                " is at or below cost: nothing was printed."
+                              : r.duplicates ? "No item is on two lines of " + word + " " + N +
+                                                   ": nothing was printed."
+                                             : rules::goods_received::NoteWord(r.type, true) + " " +
+                                                   N + " has no line: nothing was printed.";
+            }
+            if (!nothing.empty()) {
+                s.SharedRs = lines;
+                if (!why->returned)
+                    why->text = nothing;
+                else if (later)
+                    later(nothing);
+                return false;
+            }
+            const long long supplier = static_cast<long long>(note->Number("SupplierId"));
+            const long long order = static_cast<long long>(note->Number("PoNO"));
+            texts->push_back({"GrnNo", SerialOf(r.number, supplier)});
+            texts->push_back({"PoNo", SerialOf(order, supplier)});
+            for (auto& t : NoteTotals(*note)) texts->push_back(std::move(t));
+            *note = sql::Recordset();
+            return true;
+        });
+    why->returned = true;
+    return why->text;
 }
 
 }  // namespace goods_received

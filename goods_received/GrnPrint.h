@@ -1,6 +1,7 @@
 #pragma once
 // The printed stock document: the report design PurchaseReport over the
 // note's lines (the view of the same name), with seven texts set by the print.
+#include <functional>
 #include <string>
 
 #include "core/ShowReport.h"
@@ -47,9 +48,15 @@ struct PrintRequest {
 };
 
 // Prints the live note of that type and number in the report window at zoom
-// 95. Returns the empty text when it was shown, else why nothing was printed
-// (no such note, no line to print). Errors of the database or the design
-// reach the caller.
-std::string PrintNote(core::Session& s, const PrintRequest& r);
+// 95. The note's header and lines are read on a connection of their own off
+// the window's thread where the database gives one, with the report
+// window's bar and Cancel, else here; SqlText := the lines' query once a
+// saved note is found, SharedRs := the printed lines. Returns why nothing
+// was printed (no such note, no line to print) when that is known before
+// it returns, else the empty text: for rows that come in later, `later` is
+// told why, and no report window is left open. A failing read or design
+// is told.
+std::string PrintNote(core::Session& s, const PrintRequest& r,
+                      std::function<void(const std::string&)> later = {});
 
 }  // namespace goods_received

@@ -3,6 +3,7 @@
 // the work (GrnSave, GrnOpen, GrnPrint, GrnAudit).
 #include <QBoxLayout>
 #include <QDate>
+#include <QPointer>
 #include <QPushButton>
 #include <exception>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Clock.h"
+#include "core/ui/Program.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/frmPurchase.h"
 #include "rules/DocumentLines.h"
@@ -497,9 +499,18 @@ void frmPurchase::BtnPrint_Click() {
     r.duplicates = chkName.Value() == 1;
     r.fileNo = sql::TrimBlanksAndTabs(FileNo.Text());
     r.billNo = sql::TrimBlanksAndTabs(Billno.Text());
+    // Why nothing was printed, when the note's lines come in after the
+    // print has returned (a long read): the window may be closed by then.
+    QPointer<frmPurchase> window(this);
+    auto later = [&s, window](const std::string& why) {
+        ui::Prompt& prompt =
+            window ? window->Prompt() : (s.prompt ? *s.prompt : ui::DesktopPrompt());
+        prompt.Message(why, ui::Buttons::Ok, ui::Icon::Information,
+                       window ? window->Caption() : std::string());
+    };
     std::string why;
     try {
-        why = PrintNote(s, r);
+        why = PrintNote(s, r, later);
     } catch (const std::exception& e) {
         why = "The " + Word() + " cannot be printed: " + e.what();
     }

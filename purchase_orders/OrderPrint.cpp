@@ -1,18 +1,14 @@
 #include "purchase_orders/OrderPrint.h"
 
-#include <stdexcept>
+#include <QPointer>
+#include <utility>
 
-#include "core/DocumentReport.h"
 #include "core/Session.h"
-#include "core/ShowReport.h"
-#include "core/report/Reports.h"
-#include "core/sql/Connection.h"
-#include "core/sql/Recordset.h"
 #include "core/sql/Trim.h"
 #include "core/ui/BusyCursor.h"
+#include "core/ui/Program.h"
 #include "purchase_orders/frmPurchaseOrder.h"
-#include "rules/DocumentLines.h"
-#include "windows/EntryLines.h"
+#include "windows/DocumentPrint.h"
 
 namespace purchase_orders {
 
@@ -37,35 +33,34 @@ void frmPurchaseOrder::BtnPrint_Click() {
     if (chkAuto.Value() == 1) cmdCheck_Click();
     ui::BusyCursor busy;
     const std::string order = chkRow.Value() == 1 ? " Order by Barcode " : " Order by R ";
-    // The lines' totals as the window works them out.
-    s.SharedRs = rules::documents::WithLineTotals(core::MainConnectionOf(s).Execute(
-        " Select * from PoReport Where not  Cost*Qty=0 and   types=" + std::to_string(docType_) +
-        " and PoNo=" + no + order));
-    // Nothing printable: say so, rather than leave the operator waiting for
-    // a report that never comes.
-    if (s.SharedRs.Eof()) {
-        Prompt().Message("Order " + no +
-                             " has nothing to print: it has no line with both a cost and a "
-                             "quantity.",
-                         ui::Buttons::Ok, ui::Icon::Information, Caption());
-        return;
-    }
-    if (!s.reports) throw std::runtime_error("The report designs are not loaded.");
-    auto design = s.reports->New("PoReport");
-    report::ShowOptions options;
-    options.zoom = 95;
     const std::string printed =
         docType_ == kPurchaseOrder ? PrintedOrderNumber(no, ChosenSupplierId()) : no;
-    report::TextValues texts = {{"ShopName", s.ShopName},
-                                {"ShopAddress", s.ShopAddress},
-                                {"ShopPhone", s.ShopPhone},
-                                {"PoNo", "Order No. " + printed},
-                                {"Errors", sql::TrimWhite(txtError.Text())}};
-    // The order's date, discount and net as saved under its lines.
-    if (const auto saved = core::OrderTotals(core::MainConnectionOf(s), docType_,
-                                             static_cast<long long>(n), s.SharedRs))
-        for (auto& t : core::DocumentTotals(*saved)) texts.push_back(std::move(t));
-    report::ShowReport(s, design, s.SharedRs, texts, options);
+    core::OrderDocumentPrint print;
+    print.what = "Order " + no;
+    print.query =
+        " Select * from PoReport Where not  Cost*Qty=0 and   types=" + std::to_string(docType_) +
+        " and PoNo=" + no + order;
+    print.type = docType_;
+    print.number = static_cast<long long>(n);
+    print.texts = {{"ShopName", s.ShopName},
+                   {"ShopAddress", s.ShopAddress},
+                   {"ShopPhone", s.ShopPhone},
+                   {"PoNo", "Order No. " + printed},
+                   {"Errors", sql::TrimWhite(txtError.Text())}};
+    // Nothing printable: say so, rather than leave the operator waiting for
+    // a report that never comes. The window may be closed by the time the
+    // lines are in.
+    QPointer<frmPurchaseOrder> window(this);
+    print.nothingToPrint = [&s, window, no] {
+        ui::Prompt& prompt =
+            window ? window->Prompt() : (s.prompt ? *s.prompt : ui::DesktopPrompt());
+        prompt.Message("Order " + no +
+                           " has nothing to print: it has no line with both a cost and a "
+                           "quantity.",
+                       ui::Buttons::Ok, ui::Icon::Information,
+                       window ? window->Caption() : std::string());
+    };
+    core::PrintOrderDocument(s, std::move(print));
 }
 
 }  // namespace purchase_orders

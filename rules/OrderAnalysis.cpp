@@ -583,6 +583,16 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping) {
     return written;
 }
 
+sql::Recordset MakeStockList(sql::Connection& c, StockListMade& made, const sql::RunWatch& watch) {
+    {
+        sql::WatchedConnection watched(c, watch);
+        NameDepartments(watched, made.plan);
+        RefreshPurchaseSaleQty(watched, made.plan.refresh);
+        made.stockNote = UnpostedSalesNote(watched);
+    }
+    return watch.Read(c, made.plan.items);
+}
+
 // ---- The purchase histories ----
 
 BuiltAnalysis PurchaseHistory(int code, const SaleStockBoxes& b) {

@@ -206,6 +206,21 @@ std::string UnpostedSalesNote(sql::Connection& c);
 // leaves ITEMS as it was. Returns the updates written.
 int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping);
 
+// A stock list that only shows its items (no entry grid to fill), made in
+// one go on one connection: the departments named in the plan's heading and
+// empty text, the quantities refreshed, the note of what Sold leaves out
+// (`stockNote`), then the items, read through watch.Read. On a year of
+// ledger rows the refresh takes seconds, so a report runs this off the
+// window's thread on a connection that may write ITEMS
+// (Connection::NewWriter). The stop is looked at before every statement: a
+// stop before the refresh commits rolls it back and ITEMS stays as it was.
+struct StockListMade {
+    StockListPlan plan;
+    std::string stockNote;
+};
+sql::Recordset MakeStockList(sql::Connection& c, StockListMade& made,
+                             const sql::RunWatch& watch = {});
+
 // ---- The purchase histories ----
 
 // Codes 1 to 3: the goods-received lines of the order's items, of the

@@ -1,0 +1,53 @@
+#include "windows/DocumentPrint.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "core/DocumentReport.h"
+#include "core/ReportRun.h"
+#include "core/Session.h"
+#include "core/sql/Connection.h"
+#include "core/sql/Recordset.h"
+#include "core/sql/RunWatch.h"
+#include "rules/DocumentLines.h"
+
+namespace core {
+
+void PrintOrderDocument(Session& s, OrderDocumentPrint p) {
+    ReportRun run;
+    run.what = p.what;
+    run.design = "PoReport";
+    run.zoom = 95;
+    run.keepQuery = false;
+    run.texts = std::move(p.texts);
+    run.textsOfRows = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    // Written by the worker, read here once the lines are in.
+    auto saved = std::make_shared<std::optional<SavedTotals>>();
+    RunReport(
+        s, run,
+        [query = p.query, type = p.type, number = p.number, saved](sql::Connection& c,
+                                                                   const sql::RunWatch& w) {
+            w.Check();
+            // The lines' totals as the windows work them out.
+            sql::Recordset lines = rules::documents::WithLineTotals(c.Execute(query));
+            w.Count(lines.RecordCount());
+            w.Check();
+            // The document's date, discount and net as saved under its lines.
+            if (!lines.Eof()) *saved = OrderTotals(c, type, number, lines);
+            return lines;
+        },
+        [&s, saved, texts = run.textsOfRows,
+         nothing = std::move(p.nothingToPrint)](const sql::Recordset& lines) {
+            if (lines.RecordCount() == 0) {
+                s.SharedRs = lines;
+                if (nothing) nothing();
+                return false;
+            }
+            if (*saved)
+                for (auto& t : DocumentTotals(**saved)) texts->push_back(std::move(t));
+            return true;
+        });
+}
+
+}  // namespace core
