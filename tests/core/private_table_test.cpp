@@ -222,16 +222,18 @@ TEST_F(PrivateTableTest, AViewMadePrivateReadsTheConnectionsPrivateTable) {
             {
                 core::PrivateTable view(*c, "MixInEqual");
                 EXPECT_EQ(Rows(*c, sums), "77|-450;512|60");
-                EXPECT_EQ(Rows(*c, "Select * from MixInvoice where bookno in ( SELECT BookNo "
-                                   "FROM MixInEqual WHERE (NOT (Total BETWEEN - 50 AND 50)) ) "
-                                   "Order by Bookno,Total"),
+                EXPECT_EQ(Rows(*c,
+                               "Select * from MixInvoice where bookno in ( SELECT BookNo "
+                               "FROM MixInEqual WHERE (NOT (Total BETWEEN - 50 AND 50)) ) "
+                               "Order by Bookno,Total"),
                           "NULL|NULL|77|-450|--;NULL|NULL|512|-940|--;NULL|NULL|512|1000|-");
                 EXPECT_EQ(Rows(*plain_, sums), "5|40");
             }
             EXPECT_EQ(Rows(*c, sums), "5|40");
         }
-        EXPECT_EQ(Rows(*c, "select count(*) from sqlite_temp_master where name in ('MixInvoice', "
-                           "'MixInEqual')"),
+        EXPECT_EQ(Rows(*c,
+                       "select count(*) from sqlite_temp_master where name in ('MixInvoice', "
+                       "'MixInEqual')"),
                   "0");
     }
     EXPECT_EQ(Rows(*plain_, "select count(*) from MixInvoice"), "1");

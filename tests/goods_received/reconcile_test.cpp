@@ -1,6 +1,5 @@
 // The reconciliation of goods-received notes with the accounts vouchers.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <QPointer>
@@ -363,8 +362,8 @@ TEST_F(Reconcile, TheListsMadeOnAWorkerAreTheOneStepRunsAndStopAtAnyStatement) {
             sql::RunWatch watch;
             watch.stop = &stop;
             fixtures::StopAtStatement count(*worker, stop, -1);
-            const ReconcileOutcome r = rules::goods_received::ReconcileRows(
-                count, a, session.ShopName, list, watch);
+            const ReconcileOutcome r =
+                rules::goods_received::ReconcileRows(count, a, session.ShopName, list, watch);
             ASSERT_EQ(r.state, ReconcileOutcome::State::Done);
             EXPECT_EQ(RowTexts(r.rows, {"GrnDate", "BookNo", "SupplierName", "Total", "ACIT"}),
                       RowTexts(once.rows, {"GrnDate", "BookNo", "SupplierName", "Total", "ACIT"}));
@@ -437,8 +436,8 @@ class ReconcileWindow : public recontest::ReconcileShop {
     }
     static constexpr const char* kArabic = "مخازن الريان";
     std::vector<std::string> Mix() {
-        return recontest::Sorted(RowTexts(
-            session.MainConnection->Execute("select * from MixInvoice"), kCols));
+        return recontest::Sorted(
+            RowTexts(session.MainConnection->Execute("select * from MixInvoice"), kCols));
     }
 };
 
@@ -510,8 +509,8 @@ TEST_F(ReconcileWindow, TheCheckIsMadeOffTheWindowsThreadWithItsBarAndCancel) {
     EXPECT_EQ(recontest::Sorted(RowTexts(session.SharedRs, kCols)), all);
     std::vector<double> books;
     for (const auto& row : session.SharedRs.Rows())
-        books.push_back(row[static_cast<std::size_t>(session.SharedRs.FieldIndex("BookNo"))]
-                            .Number());
+        books.push_back(
+            row[static_cast<std::size_t>(session.SharedRs.FieldIndex("BookNo"))].Number());
     EXPECT_TRUE(std::is_sorted(books.begin(), books.end()));
     EXPECT_EQ(Mix(), all);
     EXPECT_EQ(session.SqlText, notesQuery);
