@@ -413,7 +413,8 @@ void frmPurchaseOrder::ShowBillProfitReport(short code) {
         return true;
     };
     ui::BusyCursor busy;
-    core::RunReport(s, run, fill, done, rules::day_closing::PostingLooks(core::MainConnectionOf(s)));
+    core::RunReport(s, run, fill, done,
+                    rules::day_closing::PostingLooks(core::MainConnectionOf(s)));
 }
 
 void frmPurchaseOrder::btnMinusProfit_Click() {

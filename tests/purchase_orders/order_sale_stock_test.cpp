@@ -794,10 +794,9 @@ TEST_F(SaleStockPageTest, TheBillProfitMarginsAreWrittenOffTheWindowsThread) {
     EXPECT_EQ(Shown(), "BillDetailProfit");
     const Strings shown = v->CRV->ShownLines();
     for (const char* part : {"Department Grocery", "Department ألبان", "47.00", "32.00"})
-        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
-                                [&](const std::string& l) {
-                                    return l.find(part) != std::string::npos;
-                                }))
+        EXPECT_TRUE(
+            std::any_of(shown.begin(), shown.end(),
+                        [&](const std::string& l) { return l.find(part) != std::string::npos; }))
             << part << "\n"
             << ::testing::PrintToString(shown);
     EXPECT_EQ(session.SqlText.rfind(" SELECT    *   FROM         BillDetailProfit", 0), 0u)

@@ -658,8 +658,7 @@ TEST_F(StockListsTest, AListMadeOnAWriterStopsAtAnyStatement) {
     boxes.departmentList = "1,2";
     const rules::orders::StockListPlan p = rules::orders::PlanStockList(3, boxes);
     const Strings before = Quantities();
-    const Strings refreshed = {"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88",
-                               "1005|99|6"};
+    const Strings refreshed = {"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"};
     std::unique_ptr<sql::Connection> writer = db->NewWriter();
     ASSERT_NE(writer, nullptr);
     std::atomic<bool> stop{false};
