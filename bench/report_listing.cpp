@@ -22,11 +22,30 @@
 // read whole, as plain values, on the window's thread, then shown), and
 // each run says how long the window's thread went without handling an
 // event (a 10 ms timer on it: the longest gap between two of its ticks).
+// Two reports whose rules fill a work table and read it run the same two
+// ways, through the route the windows give them now (the fill on a
+// connection of its own off the window's thread, report::StartFillingRows)
+// and as before (the rules run on the window's thread, then shown):
+// purchase report 3 "Department Wise Purchase & Sale" over the year, and
+// the voucher window's party ledger (Report List) over a shop of its own
+// (built once into the bench cache) where one party stands in 200,003
+// vouchers. Their shell side is one plain query that gives the same rows,
+// checked field by field against the rules' rows before the rounds: the
+// ledger prints no running balance (its rows are the vouchers with the
+// other account's name), so its query has none; what a running balance
+// (a window function) would add in the shell is told beside it. Both
+// need every row before their first line, so their first page stands
+// against the shell's -list over all rows.
+// For every report read off the window's thread, Cancel is pressed (the
+// bar's button) half way to its first page: the time until the work's
+// threads have ended (the press returns then).
 // Program and shell run in alternating rounds; each ratio is given as its
 // median with the smallest and largest round. BENCH_ROUNDS sets the rounds
-// (default 3), BENCH_LISTING_ONLY=month, year, salecross, grncross or
-// grnlist one of them; BENCH_OFFICE_FILE another shop file whose year
-// starts on BENCH_YEAR_FROM.
+// (default 3), BENCH_LISTING_ONLY=month, year, salecross, grncross,
+// grnlist, deptsheet or ledger some of them; BENCH_OFFICE_FILE another shop
+// file whose year starts on BENCH_YEAR_FROM. BENCH_PAGES_TO names a folder
+// that gets the lines of every page each report shows (one file a report
+// and way), to compare the pages of two builds.
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -40,6 +59,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,17 +69,22 @@
 #include <string>
 #include <vector>
 
+#include "app/setup/SetupScripts.h"
 #include "bench/BenchRounds.h"
 #include "bench/ShopCache.h"
+#include "core/SchemaScripts.h"
 #include "core/ShowReport.h"
 #include "core/report/PageView.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "customer_accounts/AccountDesigns.h"
 #include "items/ItemReports.h"
 #include "reports/ReportDesigns.h"
+#include "rules/AccountReports.h"
 #include "rules/BillReports.h"
 #include "rules/DailySaleReports.h"
+#include "rules/DepartmentReports.h"
 #include "rules/PurchaseReports.h"
 
 namespace fs = std::filesystem;
@@ -143,13 +168,71 @@ Side RunShell(std::vector<std::string> args) {
     return s;
 }
 
-// The program: the listing's query through the layer, the design fed its
-// rows, shown in a viewer as the report window shows it, until every page
-// is counted; then the viewer closed and the rows let go.
-// onThread: as a report was shown before its rows were read off the
-// window's thread: read whole (plain values) on it, then shown.
-Side RunProgram(sql::Connection& db, report::Reports& reports, const core::ReportRun& run,
-                bool onThread = false) {
+// One report as a window starts it: a query whose rows the design prints,
+// or a run of the rules that fills a work table and reads it.
+struct Case {
+    std::string what;  // BENCH_LISTING_ONLY's word
+    std::string name;  // as printed
+    core::ReportRun run;
+    bool onThread = false;  // read as before, on the window's thread
+    // A run of the rules: `fill` as the window hands it to the report
+    // window now (off the window's thread, StartFillingRows); `before` the
+    // same rules run on the window's thread as before. `done` is the
+    // window's own work once the rows are in (on the window's thread either
+    // way): a text set from the run, its tables written back.
+    report::FillRows fill;
+    std::function<sql::Recordset()> before;
+    std::function<void(report::Design&)> done;
+    // The shell's query, when it is not the translated run.query, and what
+    // it is.
+    std::string shellQuery;
+    std::string shellNote;
+    // Another shop than the office file (the ledger's).
+    sql::SqliteConnection* db = nullptr;
+    std::string file;
+};
+
+// Cancel pressed while the report is under way: how long the press took to
+// come back (the viewer stops the read and waits for its thread, and for
+// the layout's, before it returns), and where the work was.
+struct Stopped {
+    bool pressed = false;
+    double ms = 0;
+    long long rowsSoFar = 0;
+    std::string state;
+};
+
+const char* StateName(report::ReportViewer::State s) {
+    using S = report::ReportViewer::State;
+    switch (s) {
+        case S::Empty:
+            return "empty";
+        case S::Reading:
+            return "reading";
+        case S::EarlyPage:
+            return "reading (first look shown)";
+        case S::Fitting:
+            return "fitting";
+        case S::Counting:
+            return "counting pages";
+        case S::Shown:
+            return "shown";
+        case S::Printing:
+            return "printing";
+    }
+    return "?";
+}
+
+// The program: the report's rows read (or made) as the window has them
+// read, the design fed them, shown in a viewer as the report window shows
+// it, until every page is counted; then the viewer closed and the rows let
+// go. k.onThread: as a report was shown before its rows were read off the
+// window's thread: read (or made) whole on it, then shown.
+// cancelAt > 0: the viewer's Cancel is pressed that many seconds after the
+// start, when its bar and Cancel show (into `stopped`).
+Side RunProgram(sql::Connection& db, report::Reports& reports, const Case& k, double cancelAt = 0,
+                Stopped* stopped = nullptr) {
+    const core::ReportRun& run = k.run;
     malloc_trim(0);
     const long long before = RssKiB();
     ResetPeak();
@@ -188,27 +271,68 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const core::Repor
             loop.quit();
         });
         QObject::connect(&viewer, &report::ReportViewer::Cancelled, &loop, &QEventLoop::quit);
-        // the rows read as the program reads a report's rows: off the
-        // window's thread through a connection of their own, packed
-        if (onThread) {
-            auto rows = std::make_shared<const sql::Recordset>(db.Execute(run.query));
+        std::shared_ptr<report::RowsRead> watched;  // the read Cancel stops, to count its rows
+        QTimer cancel;
+        cancel.setSingleShot(true);
+        QObject::connect(&cancel, &QTimer::timeout, &viewer, [&] {
+            // the bar's Cancel, as the operator presses it
+            QToolButton* button = nullptr;
+            for (QToolButton* b : viewer.findChildren<QToolButton*>())
+                if (b->text() == "&Cancel" && b->isVisibleTo(&viewer)) button = b;
+            if (!button || !viewer.Busy() || !stopped) return;
+            stopped->pressed = true;
+            stopped->state = StateName(viewer.CurrentState());
+            if (watched) stopped->rowsSoFar = watched->RowsSoFar();
+            QElapsedTimer pressed;
+            pressed.start();
+            button->click();
+            stopped->ms = pressed.nsecsElapsed() * 1e-6;
+        });
+        auto feed = [&](const std::shared_ptr<const sql::Recordset>& rows) {
             design->SetDataSource(rows);
             s.rows = rows->RecordCount();
             s.rowBytes = static_cast<long long>(rows->RowBytes());
+            if (k.done) k.done(*design);
+            return true;
+        };
+        if (k.onThread) {
+            // the rows read whole (plain values) or made here, then shown
+            auto rows = std::make_shared<const sql::Recordset>(k.before ? k.before()
+                                                                        : db.Execute(run.query));
+            feed(rows);
             viewer.SetReportSource(design);
             viewer.ViewReport();
         } else {
+            // the rows read as the program reads a report's rows: off the
+            // window's thread through a connection of their own, packed
             std::shared_ptr<report::RowsRead> read =
-                report::StartReadingRows(db, run.query, *design);
-            auto feed = [&](const std::shared_ptr<const sql::Recordset>& rows) {
-                design->SetDataSource(rows);
-                s.rows = rows->RecordCount();
-                s.rowBytes = static_cast<long long>(rows->RowBytes());
-                return true;
-            };
+                k.fill ? report::StartFillingRows(db, k.fill, *design)
+                       : report::StartReadingRows(db, run.query, *design);
+            if (!read) {
+                std::fprintf(stderr, "%s: no connection of its own\n", k.name.c_str());
+                std::exit(1);
+            }
+            if (cancelAt > 0) {
+                watched = read;
+                const double left = cancelAt - clock.nsecsElapsed() * 1e-9;
+                cancel.start(std::max(0, static_cast<int>(left * 1000)));
+            }
             viewer.ViewRead(design, std::move(read), feed);
         }
-        if (!viewer.Counted()) loop.exec();
+        if (!viewer.Counted() && viewer.Busy()) loop.exec();
+        // a report made and shown whole before the first tick
+        s.gap = std::max(s.gap, beat.nsecsElapsed() * 1e-6);
+        // BENCH_PAGES_TO: every page's lines of the shown report into a file
+        // of that folder, to compare the pages two builds show
+        if (const char* to = std::getenv("BENCH_PAGES_TO");
+            to && cancelAt == 0 && viewer.Counted()) {
+            std::ofstream out(fs::path(to) / (k.what + (k.onThread ? "-before" : "-now") + ".txt"));
+            for (int n = 1; n <= viewer.PageCount(); ++n) {
+                out << "--- page " << n << " of " << viewer.PageCount() << "\n";
+                for (const QString& line : viewer.PageLines(n)) out << line.toStdString() << "\n";
+            }
+        }
+        watched.reset();
         // the shared design lets its rows go as the next report replaces them
         design->SetDataSource(std::shared_ptr<const sql::Recordset>());
         design.reset();
@@ -266,6 +390,207 @@ std::string Translated(sql::SqliteConnection& db, const std::string& query) {
     return translated;
 }
 
+// The party ledger's shop: the shop's schema with a few parties and one
+// party (kLedgerParty) standing in kLedgerVouchers live vouchers over three
+// years, on either side, against the others (one of them named in Arabic
+// script), beside vouchers of other parties and deleted ones (bill -1).
+// Amounts carry cents; one in 500 a half cent (x.125, x.375: the ledger
+// rounds halves to even). Built once into the bench cache.
+constexpr const char* kLedgerGenerator = "report_listing ledger v1";
+constexpr int kLedgerVouchers = 200003;
+constexpr int kLedgerParty = 103;
+
+std::string LedgerShop() {
+    const std::string file =
+        bench::CachedShopFile(kLedgerGenerator, "ledger86-" + std::to_string(kLedgerVouchers));
+    if (fs::exists(file)) return file;
+    std::fprintf(stderr, "building %s (once)\n", file.c_str());
+    const std::string part = file + ".new";
+    fs::remove(part);
+    {
+        sql::ConnectionProperties props;
+        props.InitialCatalog = "Shop";
+        sql::SqliteConnection db(props, part, true);
+        db.Open();
+        core::BuildShopSchema(db, BACKOFFICE_SCHEMA_DIR,
+                              core::setup::RunAllSetupScriptsForNewDatabase);
+        sql::Transaction t(db);
+        const std::vector<std::pair<int, std::string>> parties = {
+            {101, "Karim Stores"}, {102, "Bilal Traders"}, {103, "Nadia Bakers"},
+            {104, "مخبز النور"},   {499, "Cash in Hand"},  {500, "Sales"},
+            {501, "Purchases"},    {502, "Meezan Bank"}};
+        for (const auto& [code, name] : parties)
+            db.Execute("INSERT INTO Parties (PCode, PNAME, Area, Dr, Cr) VALUES (?, ?, ?, 0, 0)",
+                       {sql::Value(std::to_string(code)), sql::Value(name),
+                        sql::Value(std::string(code < 499 ? "Parties" : "Accounts"))});
+        const int others[] = {101, 102, 104, 499, 500, 501, 502};
+        const QDate start(2024, 1, 1);
+        int code = 1000, party = 0;
+        for (int i = 0; party < kLedgerVouchers; ++i) {
+            // one voucher in eight is between two other parties; one in a
+            // thousand deleted
+            const bool ours = i % 8 != 7;
+            const bool deleted = i % 1000 == 999;
+            const int other = others[i % 7];
+            const int dr = ours ? (i % 2 ? other : kLedgerParty) : others[(i + 1) % 7];
+            const int cr = ours ? (i % 2 ? kLedgerParty : other) : others[(i + 3) % 7];
+            double amount = 1 + (i * 37) % 4999 + ((i * 13) % 100) / 100.0;
+            if (i % 500 == 0) amount = 10 + (i / 500) % 90 + (i % 1000 ? 0.375 : 0.125);
+            const std::string day =
+                start.addDays(i / 200).toString("yyyy-MM-dd").toStdString() + " 00:00:00";
+            db.Execute(
+                "INSERT INTO Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, "
+                "TransType, Store, cDates, Post, RNo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, "
+                "0)",
+                {sql::Value(code++), sql::Value::Date(day),
+                 sql::Value(std::string(i % 2 ? "Receipt" : "Sales")),
+                 sql::Value(i % 5 == 0 ? "دفعة رقم " + std::to_string(i)
+                                       : "Voucher " + std::to_string(i)),
+                 sql::Value(dr), sql::Value(cr), sql::Value(amount), sql::Value(deleted ? -1 : 0),
+                 sql::Value(std::string("Sales")), sql::Value(std::string("Main Store")),
+                 sql::Value::Date(day)});
+            if (ours && !deleted) ++party;
+        }
+        t.Commit();
+        db.MakeSelfContained();
+    }
+    fs::rename(part, file);
+    return file;
+}
+
+// The ledger's rows as one plain query in the shell: the party's live
+// vouchers on each side with the other account's name ("0" when it has
+// none), the amount rounded to cents with halves to even as the ledger
+// rounds it, in date and voucher order. With `balance`, a running balance
+// besides (a window function over the same order).
+std::string LedgerShellQuery(int party, bool balance) {
+    const std::string a = "abs(v.Amount)";
+    const std::string cents = "(CASE WHEN v.Amount < 0 THEN -1 ELSE 1 END) * (CASE WHEN abs(" + a +
+                              " * 100 - CAST(" + a + " * 100 AS INTEGER) - 0.5) < 1e-3 AND CAST(" +
+                              a + " * 100 AS INTEGER) % 2 = 0 THEN CAST(" + a +
+                              " * 100 AS INTEGER) / 100.0 ELSE round(" + a + ", 2) END)";
+    auto name = [](const char* other) {
+        return std::string(
+                   "coalesce((SELECT p.PNAME FROM Parties p WHERE trim(p.PCode) NOT GLOB "
+                   "'*[^0-9]*' AND trim(p.PCode) <> '' AND CAST(trim(p.PCode) AS INTEGER) "
+                   "= coalesce(v.") +
+               other + ", 0) LIMIT 1), '0')";
+    };
+    const std::string p = std::to_string(party);
+    const std::string rows =
+        "SELECT v.VDate AS VDate, v.Narration AS Narration, " + name("CR") + " AS PName, " + cents +
+        " AS DR, 0.0 AS CR, 0 AS R, 0.0 AS PBal, v.VCode AS vcode FROM Vouchers v WHERE "
+        "NOT v.BILLNO = -1 AND v.DR = " +
+        p + " UNION ALL SELECT v.VDate, v.Narration, " + name("DR") + ", 0.0, " + cents +
+        ", 0, 0.0, v.VCode FROM Vouchers v WHERE NOT v.BILLNO = "
+        "-1 AND v.CR = " +
+        p;
+    if (!balance) return rows + " ORDER BY VDate, vcode";
+    return "SELECT *, PBal + sum(DR - CR) OVER (ORDER BY VDate, vcode ROWS UNBOUNDED PRECEDING) "
+           "AS Balance FROM (" +
+           rows + ") ORDER BY VDate, vcode";
+}
+
+// Report 3 ("Department Wise Purchase & Sale", every department) as one
+// plain query, in the program's dialect over the filter texts the sheet's
+// plan made: each department's goods-received documents by type (cash
+// purchases, opening, closing), last month's closing stock where the shop
+// has one, the period's sale, the departments with nothing left out, then
+// one line per group name and position with the margin of its sums.
+std::string DepartmentSheetQuery(const rules::reports::DepartmentBoxes& b,
+                                 const rules::reports::DepartmentFilters& f,
+                                 const std::string& saleQuery) {
+    const std::string filters = f.DateFilter + f.SupplierFilter + f.DepartmentFilter;
+    auto documents = [&](int types) {
+        return "(SELECT DepartmentName, ROUND(SUM(NetTotal), 0) AS TotalAmount FROM "
+               "DepartmentPurChase where types=" +
+               std::to_string(types) + " " + filters + " GROUP BY DepartmentName)";
+    };
+    const std::string notDot =
+        "departmentid in (select Departmentid from Department WHERE DepartmentName not like '%.')";
+    return "SELECT Name AS DepartmentName, SUM(CashSale) AS CashSale, SUM(CreditSale) AS "
+           "CreditSale, SUM(CrBiills) AS CrBiills, SUM(ReturnSale) AS ReturnSale, SUM(CrBiills - "
+           "TNetSale) AS NetSale, CASE WHEN SUM(TNetSale) > 0 THEN ROUND((SUM(CrBiills) - "
+           "SUM(TNetSale)) * 100 / SUM(TNetSale), 2) ELSE 0 END AS PerDay, SUM(TNetSale) AS "
+           "TNetSale, SUM(Discount) AS Discount, Types FROM (SELECT Name, Types, CashSale, "
+           "CreditSale, ReturnSale, CrBiills, CashSale + CreditSale + ReturnSale AS TNetSale, 0 AS "
+           "Discount FROM (SELECT CASE WHEN g.DepartmentName IS NULL THEN d.DepartmentName ELSE "
+           "LTRIM(RTRIM(g.Departments)) END AS Name, d.Types, ISNULL(p1.TotalAmount, 0) AS "
+           "CashSale, ISNULL(o.Amount, ISNULL(p4.TotalAmount, 0)) AS CreditSale, CASE WHEN "
+           "ISNULL(p5.TotalAmount, 0) = 0 AND c.Amount IS NOT NULL THEN -c.Amount ELSE "
+           "ISNULL(p5.TotalAmount, 0) END AS ReturnSale, ISNULL(s.TotalAmount, 0) AS CrBiills FROM "
+           "Department d LEFT JOIN " +
+           documents(1) + " p1 ON p1.DepartmentName = d.DepartmentName LEFT JOIN " + documents(4) +
+           " p4 ON p4.DepartmentName = d.DepartmentName LEFT JOIN " + documents(5) +
+           " p5 ON p5.DepartmentName = d.DepartmentName LEFT JOIN (SELECT DepartmentName, "
+           "MAX(Amount) AS Amount FROM ClosingTable WHERE MonthClosing='" +
+           rules::reports::OpeningMonthKey(b.from) + "' AND " + notDot +
+           " GROUP BY DepartmentName) o ON o.DepartmentName = d.DepartmentName LEFT JOIN (SELECT "
+           "Departmentid, MAX(Amount) AS Amount FROM ClosingTable WHERE MonthClosing='" +
+           rules::reports::MonthKey(b.to) + "' AND " + notDot +
+           " GROUP BY Departmentid) c ON c.Departmentid = d.DepartmentID LEFT JOIN (" + saleQuery +
+           ") s ON s.DepartmentName = d.DepartmentName LEFT JOIN (SELECT DepartmentName, "
+           "Departments FROM Department WHERE Branchid=1 AND NOT departmentname='-' " +
+           f.DepartmentFilter +
+           ") g ON g.DepartmentName = d.DepartmentName WHERE NOT (d.departmentname='-' OR "
+           "d.departmentname like '%..') " +
+           f.DepartmentFilter +
+           ") x WHERE NOT (CashSale = 0 AND CreditSale = 0 AND CrBiills = 0 AND ReturnSale = 0)) "
+           "y GROUP BY Name, Types ORDER BY Types, Name";
+}
+
+// Whether the shell's query gives the program's rows: run on the same
+// file through SQLite itself (the runtime the shell loads is the layer's),
+// field by field, numbers to a millionth of a unit. Says the first
+// difference on stderr.
+bool SameRows(sqlite3* handle, const std::string& shellSql, const sql::Recordset& program) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(handle, shellSql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "the shell's query: %s\n", sqlite3_errmsg(handle));
+        return false;
+    }
+    sql::Recordset rows = program;
+    rows.MoveFirst();
+    long long n = 0;
+    bool same = sqlite3_column_count(st) == rows.FieldCount();
+    if (!same) std::fprintf(stderr, "the shell's query gives another number of fields\n");
+    while (same && sqlite3_step(st) == SQLITE_ROW) {
+        if (rows.Eof()) {
+            std::fprintf(stderr, "the shell's query gives more rows than %lld\n", n);
+            same = false;
+            break;
+        }
+        for (int i = 0; i < rows.FieldCount() && same; ++i) {
+            const sql::Value& v = rows.Field(i);
+            const int type = sqlite3_column_type(st, i);
+            if (v.IsNull() || type == SQLITE_NULL) {
+                same = v.IsNull() && type == SQLITE_NULL;
+            } else if (v.IsNumber()) {
+                const double a = v.Number(), b = sqlite3_column_double(st, i);
+                same = std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(a));
+            } else {
+                // a day as the program gives it: the shell's text without
+                // its midnight
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+                const std::string shell = t ? t : "";
+                same = v.Text() == shell || v.Text() + " 00:00:00" == shell;
+            }
+            if (!same)
+                std::fprintf(stderr, "row %lld, %s: the program has \"%s\", the shell \"%s\"\n", n,
+                             rows.FieldName(i).c_str(), v.Text().c_str(),
+                             reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+        }
+        rows.MoveNext();
+        ++n;
+    }
+    if (same && !rows.Eof()) {
+        std::fprintf(stderr, "the shell's query gives fewer rows (%lld)\n", n);
+        same = false;
+    }
+    sqlite3_finalize(st);
+    return same;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -274,39 +599,38 @@ int main(int argc, char** argv) {
     // BENCH_OFFICE_FILE: another shop file (a copy of a shop's own, say),
     // its year starting on BENCH_YEAR_FROM (yyyy-mm-dd).
     const char* other = std::getenv("BENCH_OFFICE_FILE");
-    const std::string file = other ? std::string(other) : OfficeFile(argv[0]);
+    const std::string office = other ? std::string(other) : OfficeFile(argv[0]);
     const char* yearFrom = std::getenv("BENCH_YEAR_FROM");
     const QDate from = yearFrom ? QDate::fromString(yearFrom, Qt::ISODate) : QDate(2024, 1, 1);
     const QDate to = from.addYears(1).addDays(-1);
-    if (file.empty()) return 1;
+    if (office.empty()) return 1;
     sql::ConnectionProperties props;
     props.InitialCatalog = "Shop";
-    sql::SqliteConnection db(props, file);
+    sql::SqliteConnection db(props, office);
     db.Open();
     report::Reports reports;
     items::DeclareItemDesigns(reports);
-    reports::DeclarePurchaseDesigns(reports);
+    reports::DeclareReportDesigns(reports);
+    customer_accounts::DeclareAccountDesigns(reports);
     const char* only = std::getenv("BENCH_LISTING_ONLY");
+    auto wanted = [&](const char* what) {
+        return !only || std::string(only).find(what) != std::string::npos;
+    };
     const int rounds = bench::Rounds(3);
 
     bench::PrintHeader();
     // The reports, each with the run the window hands the report window.
-    struct Case {
-        std::string what;  // BENCH_LISTING_ONLY's word
-        std::string name;  // as printed
-        core::ReportRun run;
-        bool onThread;  // read as before, on the window's thread
-    };
     std::vector<Case> cases;
     for (const bool year : {false, true}) {
         rules::reports::BillReportBoxes b;
         b.from = from.addMonths(2);
         b.to = from.addMonths(3).addDays(-1);
         b.allDates = year;
-        cases.push_back(
-            {year ? "year" : "month",
-             std::string("bill listing (1 All Bill Report), ") + (year ? "year" : "month"),
-             rules::reports::BillListing(rules::reports::kAllBillReport, b).run, false});
+        Case k;
+        k.what = year ? "year" : "month";
+        k.name = std::string("bill listing (1 All Bill Report), ") + (year ? "year" : "month");
+        k.run = rules::reports::BillListing(rules::reports::kAllBillReport, b).run;
+        cases.push_back(k);
     }
     {
         rules::day_closing::SaleReportBoxes b;
@@ -314,17 +638,19 @@ int main(int argc, char** argv) {
         b.to = to;
         const rules::day_closing::DayWiseSaleCross cross =
             rules::day_closing::PlanDayWiseSaleCross(b);
-        core::ReportRun run;
-        run.design = "CrossWeekReport";
-        run.shared = true;
-        run.query = cross.query;
-        run.texts = {
+        Case k;
+        k.what = "salecross";
+        k.run.design = "CrossWeekReport";
+        k.run.shared = true;
+        k.run.query = cross.query;
+        k.run.texts = {
             {"DateRange", cross.dateRange}, {"Title", cross.title}, {"Period", cross.monthHeading}};
-        for (const bool before : {true, false})
-            cases.push_back({"salecross",
-                             std::string("Day Wise Sale Cross Report, year, ") +
-                                 (before ? "before (on the window's thread)" : "now"),
-                             run, before});
+        for (const bool before : {true, false}) {
+            k.name = std::string("Day Wise Sale Cross Report, year, ") +
+                     (before ? "before (on the window's thread)" : "now");
+            k.onThread = before;
+            cases.push_back(k);
+        }
     }
     {
         rules::reports::PurchaseReportBoxes b;
@@ -333,19 +659,151 @@ int main(int argc, char** argv) {
         b.allSuppliers = true;
         b.allDepartments = true;
         rules::reports::PurchaseFilters f;
-        const core::ReportRun cross = rules::reports::DayWiseCross(db, b, f).run;
-        const core::ReportRun list = rules::reports::DailyGrnList(db, b, f).run;
+        Case cross, list;
+        cross.what = "grncross";
+        cross.run = rules::reports::DayWiseCross(db, b, f).run;
+        list.what = "grnlist";
+        list.run = rules::reports::DailyGrnList(db, b, f).run;
         for (const bool before : {true, false}) {
             const std::string when = before ? "before (on the window's thread)" : "now";
-            cases.push_back(
-                {"grncross", "Day Wise Cross Report (purchases), year, " + when, cross, before});
-            cases.push_back({"grnlist", "Daily Grn List, year, " + when, list, before});
+            cross.name = "Day Wise Cross Report (purchases), year, " + when;
+            cross.onThread = before;
+            list.name = "Daily Grn List, year, " + when;
+            list.onThread = before;
+            cases.push_back(cross);
+            cases.push_back(list);
         }
     }
+    // Purchase report 3, "Department Wise Purchase & Sale", every
+    // department over the year: planned on the window's thread as the
+    // window plans it; now its work tables filled on a connection of their
+    // own, then written back here (KeepTables, the margins) once the rows
+    // are in; before, all of it here.
+    namespace rr = rules::reports;
+    rr::DepartmentBoxes sheet;
+    sheet.from = from;
+    sheet.to = to;
+    sheet.allSuppliers = true;
+    sheet.allDepartments = true;
+    sheet.dashDepartments = false;  // the shop names no department "-..."
+    rr::DepartmentFilters planned;
+    auto made = std::make_shared<rr::DepartmentReport>();
+    if (wanted("deptsheet")) {
+        const rr::DepartmentReport plan =
+            rr::PlanSheet(rr::DepartmentSheet::PurchaseSale, db, sheet, planned);
+        if (plan.Refused()) {
+            std::fprintf(stderr, "report 3: %s\n", plan.refusal.c_str());
+            return 1;
+        }
+        Case k;
+        k.what = "deptsheet";
+        k.run = plan.run;
+        const sql::Connection* program = &db;
+        k.fill = [sheet, planned, made, program](sql::Connection& c, const sql::RunWatch& watch) {
+            rr::DepartmentFilters f = planned;
+            *made =
+                rr::MakeSheet(rr::DepartmentSheet::PurchaseSale, c, sheet, f, watch, &c != program);
+            return made->rows;
+        };
+        k.before = [&db, sheet, planned, made] {
+            rr::DepartmentFilters f = planned;
+            *made = rr::PurchaseSaleSheet(db, sheet, f);
+            return made->rows;
+        };
+        k.done = [&db, made](report::Design& d) {
+            rr::KeepTables(db, made->tables);
+            for (const auto& [name, text] : made->run.texts) d.SetText(name, text);
+            if (made->rows.RecordCount() > 0) rr::WriteBackMargins(db, made->margins);
+            *made = rr::DepartmentReport();
+        };
+        k.shellQuery = Translated(db, DepartmentSheetQuery(sheet, planned, plan.run.query));
+        k.shellNote =
+            "one query of the same rows (the documents, stock and sale summed per "
+            "department, then per group line)";
+        {
+            rr::DepartmentFilters f = planned;
+            const rr::DepartmentReport r = rr::PurchaseSaleSheet(db, sheet, f);
+            const bool same = SameRows(db.Handle(), k.shellQuery, r.rows);
+            char buf[256];
+            std::snprintf(buf, sizeof buf, "the shell's query gives the sheet's %d rows: %s",
+                          r.rows.RecordCount(), same ? "the same, field by field" : "NOT the same");
+            bench::PrintFigure("report_listing", "Department Wise Purchase & Sale (report 3)",
+                               r.rows.RecordCount(), buf);
+        }
+        for (const bool before : {true, false}) {
+            k.name = std::string("Department Wise Purchase & Sale (report 3), year, ") +
+                     (before ? "before (on the window's thread)" : "now");
+            k.onThread = before;
+            cases.push_back(k);
+        }
+    }
+    // Vouchers, Report List: one party's ledger, every voucher.
+    std::unique_ptr<sql::SqliteConnection> ledgerDb;
+    auto ledger = std::make_shared<rules::accounts::PartyLedger>();
+    if (wanted("ledger")) {
+        const std::string file = LedgerShop();
+        ledgerDb = std::make_unique<sql::SqliteConnection>(props, file);
+        ledgerDb->Open();
+        rules::accounts::ReportSelection s;
+        s.option = "All";
+        s.partyCode = std::to_string(kLedgerParty);
+        Case k;
+        k.what = "ledger";
+        k.db = ledgerDb.get();
+        k.file = file;
+        k.run.design = "VoucherRpt";
+        k.run.texts = {{"ShopName", "Bench Shop"},
+                       {"PartyCode", s.partyCode},
+                       {"PartyName", "Nadia Bakers"},
+                       {"Text5", ""}};
+        k.fill = [s, ledger](sql::Connection& c, const sql::RunWatch& w) {
+            *ledger = rules::accounts::PartyLedgerRows(c, s, w);
+            return ledger->rows;
+        };
+        sql::Connection& c = *ledgerDb;
+        k.before = [&c, s, ledger] {
+            *ledger = rules::accounts::PartyLedgerRows(c, s);
+            return ledger->rows;
+        };
+        k.done = [ledger](report::Design& d) {
+            d.SetText("OpeningBalance", sql::FormatNumber(ledger->openingBalance));
+            ledger->rows = sql::Recordset();  // the viewer holds them
+        };
+        k.shellQuery = LedgerShellQuery(kLedgerParty, false);
+        k.shellNote =
+            "one query of the same rows (both sides, the other account's name, cents "
+            "halves to even, date and voucher order)";
+        // the shell's rows are the ledger's, field by field
+        const sql::Recordset mine = rules::accounts::PartyLedgerRows(c, s).rows;
+        const bool same = SameRows(ledgerDb->Handle(), k.shellQuery, mine);
+        char buf[256];
+        std::snprintf(buf, sizeof buf, "the shell's query gives the ledger's %d rows: %s",
+                      mine.RecordCount(), same ? "the same, field by field" : "NOT the same");
+        bench::PrintFigure("report_listing", "party ledger, every voucher", mine.RecordCount(),
+                           buf);
+        for (const bool before : {true, false}) {
+            k.name = std::string("party ledger (Vouchers, Report List), every voucher, ") +
+                     (before ? "before (on the window's thread)" : "now");
+            k.onThread = before;
+            cases.push_back(k);
+        }
+    }
+    struct Medians {
+        std::vector<double> v;
+        std::string Text(const char* format) const {
+            if (v.empty()) return "-";
+            char buf[96];
+            std::snprintf(buf, sizeof buf, format, bench::Median(v),
+                          *std::min_element(v.begin(), v.end()),
+                          *std::max_element(v.begin(), v.end()));
+            return buf;
+        }
+    };
     for (const Case& k : cases) {
-        if (only && std::string(only).find(k.what) == std::string::npos) continue;
-        const core::ReportRun& run = k.run;
-        const std::string sql = Translated(db, run.query);
+        if (!wanted(k.what.c_str())) continue;
+        sql::SqliteConnection& on = k.db ? *k.db : db;
+        const std::string file = k.file.empty() ? office : k.file;
+        const std::string sql = k.shellQuery.empty() ? Translated(on, k.run.query) : k.shellQuery;
         const std::string load = ".load " + std::string(BACKOFFICE_SQLITE_EXTENSION);
         const std::vector<std::string> list = {"sqlite3", "-list", "-cmd", load, file, sql};
         const std::vector<std::string> column = {"sqlite3", "-column", "-cmd", load, file, sql};
@@ -356,13 +814,13 @@ int main(int argc, char** argv) {
         for (int r = 0; r < rounds; ++r) {
             Side p, l, c;
             if (r % 2 == 0) {
-                p = RunProgram(db, reports, run, k.onThread);
+                p = RunProgram(on, reports, k);
                 l = RunShell(list);
                 c = RunShell(column);
             } else {
                 c = RunShell(column);
                 l = RunShell(list);
-                p = RunProgram(db, reports, run, k.onThread);
+                p = RunProgram(on, reports, k);
             }
             first.Add(p.first, l.first);
             all.Add(p.all, l.all);
@@ -415,6 +873,47 @@ int main(int argc, char** argv) {
                       bench::Median(gaps), *std::min_element(gaps.begin(), gaps.end()),
                       *std::max_element(gaps.begin(), gaps.end()));
         bench::PrintFigure("report_listing", name, last.rows, buf);
+        if (!k.shellNote.empty())
+            bench::PrintFigure("report_listing", name, last.rows,
+                               "the shell runs " + k.shellNote + ": " +
+                                   std::to_string(RunShell(list).rows) + " rows");
+        // A running balance over the same order costs the shell this much
+        // more (the ledger prints none: its figures are the rows).
+        if (k.what == "ledger" && !k.onThread) {
+            Medians extra;
+            const std::vector<std::string> balance = {
+                "sqlite3", "-list", "-cmd", load, file, LedgerShellQuery(kLedgerParty, true)};
+            for (int r = 0; r < rounds; ++r) extra.v.push_back(RunShell(balance).all);
+            bench::PrintFigure("report_listing", name, last.rows,
+                               "shell -list with a running balance (window function) besides: " +
+                                   extra.Text("%.2f s (%.2f..%.2f)"));
+        }
+        // Cancel pressed half way to the first page, the bar showing: how
+        // long until the work's threads have ended (the press returns then).
+        if (!k.onThread) {
+            Medians stop;
+            std::string where;
+            int missed = 0;
+            for (int r = 0; r < rounds; ++r) {
+                Stopped s;
+                RunProgram(on, reports, k, bench::Median(programFirst) / 2, &s);
+                if (!s.pressed) {
+                    ++missed;
+                    continue;
+                }
+                stop.v.push_back(s.ms);
+                where += (where.empty() ? "" : "; ") + s.state + " at " +
+                         std::to_string(s.rowsSoFar) + " rows";
+            }
+            std::snprintf(
+                buf, sizeof buf,
+                "Cancel at %.2f s: the threads ended %s ms after the press "
+                "(min..max in brackets)%s; %s",
+                bench::Median(programFirst) / 2, stop.Text("%.0f (%.0f..%.0f)").c_str(),
+                missed ? (", " + std::to_string(missed) + " round(s) done before").c_str() : "",
+                where.c_str());
+            bench::PrintFigure("report_listing", name, last.rows, buf);
+        }
     }
     return 0;
 }

@@ -10,6 +10,9 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Errors.h"
 #include "core/ItemTools.h"
@@ -20,6 +23,8 @@
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 #include "core/ui/BusyCursor.h"
+#include "core/ui/Program.h"
+#include "core/ui/Prompt.h"
 #include "core/ui/WindowHost.h"
 #include "purchase_orders/frmPurchaseOrder.h"
 #include "rules/PostingLock.h"
@@ -364,17 +369,52 @@ void frmPurchaseOrder::SummarySale_Click() {
     ShowAnalysis(rules::orders::SummarySale(SaleStockOnWindow(), Session().ShopName));
 }
 
+// Both codes print the same report and write the same margins. Over a year
+// of bills the margin pass sums every line again: seconds on a shop of
+// years. It runs once the report's rows are read, on the same connection
+// off the window's thread, one that may write the departments, with the
+// report window's bar and Cancel: a Cancel before the margins are committed
+// leaves them as they were, and no sheet. Where no such connection can be
+// had it all runs here, as before. A margin pass that fails does not stop
+// the sheet: it is told.
 void frmPurchaseOrder::ShowBillProfitReport(short code) {
+    (void)code;
+    auto& s = Session();
     const rules::orders::SaleStockBoxes boxes = SaleStockOnWindow();
     const rules::orders::BuiltAnalysis built = rules::orders::BillProfitReport(boxes);
-    if (!ShowAnalysis(built)) return;
-    (void)code;  // both codes print the same report and write the same margins
-    try {
-        rules::orders::UpdateDepartmentMargins(core::MainConnectionOf(Session()), boxes);
-    } catch (const std::exception& e) {
-        Prompt().Message("The department margins were not written: " + core::DescribeError(e),
-                         ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    if (built.Refused()) {
+        Prompt().Message(built.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
     }
+    if (built.Empty()) return;
+    struct Made {
+        std::string marginsFailed;  // why the margins were not written
+    };
+    auto made = std::make_shared<Made>();
+    core::ReportRun run = built.run;
+    run.fillRewrites = true;
+    run.keepLongFilledRows = false;
+    auto fill = [made, boxes, query = run.query](sql::Connection& c, const sql::RunWatch& watch) {
+        sql::Recordset rows = watch.Read(c, query);
+        try {
+            rules::orders::UpdateDepartmentMargins(c, boxes, watch);
+        } catch (const std::exception& e) {
+            watch.Check();  // a Cancel ends the run
+            made->marginsFailed = core::DescribeError(e);
+        }
+        return rows;
+    };
+    auto done = [&s, made, caption = Caption()](const sql::Recordset&) {
+        if (!made->marginsFailed.empty()) {
+            ui::Prompt& prompt = s.prompt ? *s.prompt : ui::DesktopPrompt();
+            prompt.Message("The department margins were not written: " + made->marginsFailed,
+                           ui::Buttons::Ok, ui::Icon::Critical, caption);
+        }
+        return true;
+    };
+    ui::BusyCursor busy;
+    core::RunReport(s, run, fill, done,
+                    rules::day_closing::PostingLooks(core::MainConnectionOf(s)));
 }
 
 void frmPurchaseOrder::btnMinusProfit_Click() {
@@ -396,19 +436,56 @@ void frmPurchaseOrder::RunStockList(int code) {
         Prompt().Message(plan.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
         return;
     }
-    // The department-wise minus list replaces the entry grid's lines.
-    if (plan.fillsEntryGrid && !core::MayReplaceLines(Prompt(), GrdDetails, keptLines_, Caption()))
+    if (plan.fillsEntryGrid) {
+        RunStockListIntoGrid(plan);
         return;
+    }
+    // Refreshing the quantities reads a year of ledger rows: seconds on a
+    // shop of years. It runs with the reading of the items, off the window's
+    // thread on a connection that may write ITEMS, with the report window's
+    // bar and Cancel; a Cancel before the refresh commits leaves ITEMS as it
+    // was. Where no such connection can be had it all runs here, as before.
+    auto made = std::make_shared<rules::orders::StockListMade>();
+    made->plan = plan;
+    core::ReportRun run = rules::orders::StockListReport(plan, s.ShopName);
+    run.fillRewrites = true;
+    // The heading names the departments, and the note says what Sold leaves
+    // out, as read with the rows: set once they are in.
+    std::erase_if(run.texts, [](const auto& t) { return t.first == "ListName"; });
+    run.textsOfRows = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    auto fill = [made](sql::Connection& c, const sql::RunWatch& watch) {
+        return rules::orders::MakeStockList(c, *made, watch);
+    };
+    auto done = [&s, made, texts = run.textsOfRows, shop = s.ShopName](const sql::Recordset& rows) {
+        if (rows.RecordCount() == 0) {
+            ui::Prompt& prompt = s.prompt ? *s.prompt : ui::DesktopPrompt();
+            prompt.Message(made->plan.empty, ui::Buttons::Ok, ui::Icon::Information);
+            return false;
+        }
+        for (const auto& t :
+             rules::orders::StockListReport(made->plan, shop, made->stockNote).texts)
+            if (t.first == "ListName" || t.first == "StockNote") texts->push_back(t);
+        return true;
+    };
+    ui::BusyCursor busy;
+    core::RunReport(s, run, fill, done);
+}
+
+// List 4 with departments fills the entry grid with its items before it
+// shows them: the refresh and the grid's rows are done here, on the
+// window's thread, then the list is read as any report is.
+void frmPurchaseOrder::RunStockListIntoGrid(rules::orders::StockListPlan& plan) {
+    auto& s = Session();
+    // The department-wise minus list replaces the entry grid's lines.
+    if (!core::MayReplaceLines(Prompt(), GrdDetails, keptLines_, Caption())) return;
     ui::BusyCursor busy;
     sql::Connection& c = core::MainConnectionOf(s);
     try {
         rules::orders::NameDepartments(c, plan);
         rules::orders::RefreshPurchaseSaleQty(c, plan.refresh);
-        if (plan.fillsEntryGrid) {
-            sql::Recordset items = c.Execute(plan.items);
-            core::FillEntryGrid(GrdDetails, items, core::ListDescription::Item);
-            KeepLines();
-        }
+        sql::Recordset items = c.Execute(plan.items);
+        core::FillEntryGrid(GrdDetails, items, core::ListDescription::Item);
+        KeepLines();
     } catch (const std::exception& e) {
         Prompt().Message("The stock list failed: " + core::DescribeError(e), ui::Buttons::Ok,
                          ui::Icon::Critical, Caption());

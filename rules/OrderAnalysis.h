@@ -166,8 +166,11 @@ struct MarginUpdate {
 // (of the list, when one is given), leaving out the dot departments' items
 // and the items whose description ends with "..", gets its margin. All the
 // updates land in one transaction or none does. Returns what was written.
-// The boxes must have passed BillProfitReport's check.
-std::vector<MarginUpdate> UpdateDepartmentMargins(sql::Connection& c, const SaleStockBoxes& b);
+// The boxes must have passed BillProfitReport's check. The stop of `watch`
+// is looked at before every statement: a stop before the commit rolls every
+// margin back.
+std::vector<MarginUpdate> UpdateDepartmentMargins(sql::Connection& c, const SaleStockBoxes& b,
+                                                  const sql::RunWatch& watch = {});
 
 // ---- The stock lists ----
 
@@ -205,6 +208,21 @@ std::string UnpostedSalesNote(sql::Connection& c);
 // without rows of a type keep their old value. One transaction: a failure
 // leaves ITEMS as it was. Returns the updates written.
 int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping);
+
+// A stock list that only shows its items (no entry grid to fill), made in
+// one go on one connection: the departments named in the plan's heading and
+// empty text, the quantities refreshed, the note of what Sold leaves out
+// (`stockNote`), then the items, read through watch.Read. On a year of
+// ledger rows the refresh takes seconds, so a report runs this off the
+// window's thread on a connection that may write ITEMS
+// (Connection::NewWriter). The stop is looked at before every statement: a
+// stop before the refresh commits rolls it back and ITEMS stays as it was.
+struct StockListMade {
+    StockListPlan plan;
+    std::string stockNote;
+};
+sql::Recordset MakeStockList(sql::Connection& c, StockListMade& made,
+                             const sql::RunWatch& watch = {});
 
 // ---- The purchase histories ----
 

@@ -4,6 +4,7 @@
 // lines, and "Transfer" and the corner label inside the main window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
@@ -11,6 +12,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "core/SessionWindow.h"
 #include "core/report/ReportViewer.h"
@@ -22,6 +26,7 @@
 #include "fixtures/ShopDb.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
+#include "fixtures/WorkerThreads.h"
 #include "items/ItemReports.h"
 #include "purchase_orders/OrderDesigns.h"
 #include "purchase_orders/OrderTestShop.h"
@@ -568,6 +573,243 @@ TEST_F(SaleStockPageTest, TheDaysBillsOfTheOrdersItemsAreReadOffTheWindowsThread
     // "PoSale" filled the grids once its rows were in
     EXPECT_EQ(GridRows(w->Sales), (Strings{"2|1002|Milk|5.5", "5|1001|أرز|2"}));
     EXPECT_GE(gated->workers.load(), 4);
+}
+
+// The stock lists refresh the items' purchased and sold quantities from a
+// year of ledger rows before they list them: done off the window's thread,
+// on a connection that may write ITEMS (here its statements wait at a gate
+// the test opens, so the run is long however small the shop), with the
+// report window's bar and Cancel. Cancel part way through the refresh rolls
+// it back: ITEMS, SqlText and the window stay as they were. Let go, the
+// quantities are those summed by hand from the ledger, the sheet lists them
+// under the departments' names, SqlText holds the items statement and
+// SharedRs the items.
+TEST_F(SaleStockPageTest, TheStockListsAreRefreshedAndListedOffTheWindowsThread) {
+    report::RowsRead::ShortRead background(0, 0);
+    Exec("update Department set DepartmentName=N'ألبان' where DepartmentID=2");
+    fixtures::Shop(*db).AddDepartment({.id = 3, .name = "خضار", .types = 2});
+    AddItem(1003, "جبنة", 6, 7);
+    Exec("update ITEMS set DepartmentID=2, [Row]=3 where BARCODE=1003");
+    // The ledger: several lines of an item on one day, receipts (1), sales
+    // (7, negative), a transfer to the floor (5, never counted) and a
+    // receipt after the period.
+    const char* ledger[] = {
+        "'2011-07-05', 1001, 10, 1",  "'2011-07-05', 1001, 2.5, 1", "'2011-07-09', 1001, 4, 1",
+        "'2011-08-10', 1001, 100, 1", "'2011-07-05', 1001, -3, 7",  "'2011-07-05', 1001, -1.25, 7",
+        "'2011-07-09', 1001, -2, 7",  "'2011-07-05', 1001, 7, 5",   "'2011-07-05', 1002, 6, 1",
+        "'2011-07-05', 1002, 6, 1",   "'2011-07-09', 1002, -4, 7",  "'2011-07-09', 1002, -0.5, 7",
+        "'2011-07-05', 1003, -2, 7",  "'2011-07-09', 1003, -1, 7",
+    };
+    for (const char* row : ledger)
+        Exec(std::string("insert into StockDetail (sDate, BarCode, fQty, Types, Post) "
+                         "values (") +
+             row + ", 1)");
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    w.reset();
+    const std::shared_ptr<fixtures::StatementLog> log =
+        fixtures::LogStatements(session.MainConnection);
+    auto* gated = new fixtures::GatedMain(std::move(session.MainConnection), gate);
+    session.MainConnection.reset(gated);
+    w = NewWindow();
+    const std::thread::id windowThread = std::this_thread::get_id();
+    auto quantities = [&] {
+        return Rows("select BARCODE, PurchaseQty, SaleQty from ITEMS order by BARCODE");
+    };
+    auto line = [](const Strings& shown, const std::string& part) {
+        for (const std::string& l : shown)
+            if (l.find(part) != std::string::npos) return l;
+        return std::string();
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> choose;
+        int holdAtUpdate;   // the refresh's update the run is held at for Cancel
+        Strings refreshed;  // BARCODE|PurchaseQty|SaleQty once let go
+        Strings lines;      // the sheet's item lines, in Row order
+        const char* heading;
+        const char* query;  // the start of SqlText
+    };
+    // Days 5 to 9 July: rice bought 10 + 2.5 + 4 = 16.5 and sold 3 + 1.25 +
+    // 2 = 6.25; milk bought 6 + 6 = 12 and sold 4 + 0.5 = 4.5; the cheese
+    // bought nothing (keeps 0.5) and sold 2 + 1 = 3. Without the period rice
+    // was bought 116.5. Only the cheese's floor stock is below zero (-3).
+    const Case cases[] = {
+        {"Department Wise, 1 and 2, over the period",
+         [&] {
+             w->DepartmentList.SetText("1,2");
+             w->chkDate.SetValue(1);
+             w->FDate.SetValue(QDate(2011, 7, 5));
+             w->TDate.SetValue(QDate(2011, 7, 9));
+             Choose(w->dbStock, "Department Wise");
+         },
+         2,
+         {"1001|16.5|6.25", "1002|12|4.5", "1003|0.5|3"},
+         {"1002 | Milk | 4.00 | 5.00 | 12.000 | 4.500", "1003 | جبنة | 6.00 | 7.00 | 0.500 | 3.000",
+          "1001 | Rice | 8.00 | 10.00 | 16.500 | 6.250"},
+         "Departments 1 Grocery, 2 ألبان",
+         " Select * from ItemView where  Departmentid in (1,2)"},
+        {"Minus Stock of every department",
+         [&] {
+             w->DepartmentList.SetText("");
+             Choose(w->dbStock, "Minus Stock (all,Department wise) ");
+         },
+         1,
+         {"1001|0.5|0.25", "1002|0.5|0.25", "1003|0.5|3"},
+         {"1003 | جبنة | 6.00 | 7.00 | 0.500 | 3.000"},
+         "Minus Stock",
+         " Select * from ItemView where barcode  in (select barcode from stockview"},
+        {"Po Item of order 12",
+         [&] {
+             w->PoNo.SetText("12");
+             Choose(w->dbStock, "Po Item ");
+         },
+         3,
+         {"1001|116.5|6.25", "1002|12|4.5", "1003|0.5|0.25"},
+         {"1002 | Milk | 4.00 | 5.00 | 12.000 | 4.500",
+          "1001 | Rice | 8.00 | 10.00 | 116.500 | 6.250"},
+         "  12",
+         " Select * from ItemView where barcode  in (SELECT     BarCode  FROM         PoDetail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("update ITEMS set PurchaseQty=0.5, SaleQty=0.25");
+        const Strings before = quantities();
+        session.SqlText = "what the last report left";
+        log->Forget();
+        gate->HoldAt("Update Items", c.holdAtUpdate);
+        c.choose();
+        QPointer<report::frmPrint> v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(v->CRV->Busy());
+        // held inside the refresh's transaction, the updates before written
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
+        EXPECT_EQ(gate->Seen(), c.holdAtUpdate);
+        QToolButton* cancel = fixtures::BusyReportCancel(*v);
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return !v; }));
+        EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+        EXPECT_EQ(quantities(), before);
+        EXPECT_EQ(session.SqlText, "what the last report left");
+        // nothing of the run is left holding the write lock
+        Exec("update ITEMS set MaxQty=1 where BARCODE=1001");
+        EXPECT_EQ(One("select MaxQty from ITEMS where BARCODE=1001"), "1");
+
+        // again, let go
+        log->Forget();
+        gate->Open();
+        w->dbStock_RowChosen();
+        v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+        EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+        EXPECT_EQ(quantities(), c.refreshed);
+        const Strings shown = v->CRV->ShownLines();
+        Strings listed;
+        for (const std::string& l : shown)
+            if (l.rfind("100", 0) == 0) listed.push_back(l);
+        EXPECT_EQ(listed, c.lines) << ::testing::PrintToString(shown);
+        EXPECT_FALSE(line(shown, c.heading).empty()) << ::testing::PrintToString(shown);
+        EXPECT_EQ(session.SqlText.rfind(c.query, 0), 0u) << session.SqlText;
+        EXPECT_EQ(session.SharedRs.RecordCount(), static_cast<long>(c.lines.size()));
+        // the items were written off the window's thread, none here
+        const std::vector<fixtures::StatementLog::Ran> updates = log->Naming("Update Items");
+        ASSERT_FALSE(updates.empty());
+        for (const fixtures::StatementLog::Ran& r : updates) {
+            EXPECT_TRUE(r.onWorker) << r.text;
+            EXPECT_NE(r.thread, windowThread) << r.text;
+        }
+        gate->Close();
+        session.reports->OpenViewer()->close();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(gated->workers.load(), 6);
+
+    // A department without an item: said, with its name, once the run is in.
+    gate->Open();
+    w->DepartmentList.SetText("3");
+    Choose(w->dbStock, "Department Wise");
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return prompt.Count() == 1; }));
+    EXPECT_EQ(prompt.Last().text,
+              "Department 3 خضار has no item: the Department Wise stock list has nothing to list.");
+}
+
+// Codes 4 and 5 write every sold department's margin once the report's
+// rows are read: a margin pass over a year of bills, made off the window's
+// thread on a connection that may write the departments (here its
+// statements wait at a gate the test opens). Cancel part way through the
+// pass rolls it back and shows nothing; let go, the margins are those
+// worked out by hand and the sheet carries the departments' lines.
+TEST_F(SaleStockPageTest, TheBillProfitMarginsAreWrittenOffTheWindowsThread) {
+    report::RowsRead::ShortRead background(0, 0);
+    SetPeriod();
+    Exec("update Department set DepartmentName=N'ألبان' where DepartmentID=2");
+    // Rice: 2 x 10 and 3 x 9 at a cost of 8: cost 16 + 24 = 40, profit 4 +
+    // 3 = 7, 17.5 % to the even whole: 18. Milk: 4 x 5 and 2 x 6 at 4: cost
+    // 16 + 8 = 24, profit 4 + 4 = 8, 33.33 %: 33.
+    Bill(3, 1002, 2, 6, 4);
+    Bill(4, 1001, 3, 9, 8);
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    w.reset();
+    const std::shared_ptr<fixtures::StatementLog> log =
+        fixtures::LogStatements(session.MainConnection);
+    auto* gated = new fixtures::GatedMain(std::move(session.MainConnection), gate);
+    session.MainConnection.reset(gated);
+    w = NewWindow();
+    SetPeriod();
+    const std::thread::id windowThread = std::this_thread::get_id();
+    auto margins = [&] { return Rows("select DepartmentID, Margin from Department order by 1"); };
+    Exec("update Department set Margin=7");
+    const Strings before = margins();
+    session.SqlText = "what the last report left";
+    log->Forget();
+    gate->HoldAt("Update Department", 2);
+    Choose(w->dbSaleReport, "Bill Detail Report (Profit)");
+    QPointer<report::frmPrint> v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->CRV->Busy());
+    // held inside the pass's transaction, the first margin written
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
+    EXPECT_EQ(gate->Seen(), 2);
+    QToolButton* cancel = fixtures::BusyReportCancel(*v);
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !v; }));
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(margins(), before);
+    EXPECT_EQ(session.SqlText, "what the last report left");
+    // nothing of the run is left holding the write lock
+    Exec("update Department set Margin=7 where DepartmentID=1");
+
+    // again, let go
+    log->Forget();
+    gate->Open();
+    w->dbSaleReport_RowChosen();
+    v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(margins(), (Strings{"1|18", "2|33"}));
+    EXPECT_EQ(Shown(), "BillDetailProfit");
+    const Strings shown = v->CRV->ShownLines();
+    for (const char* part : {"Department Grocery", "Department ألبان", "47.00", "32.00"})
+        EXPECT_TRUE(
+            std::any_of(shown.begin(), shown.end(),
+                        [&](const std::string& l) { return l.find(part) != std::string::npos; }))
+            << part << "\n"
+            << ::testing::PrintToString(shown);
+    EXPECT_EQ(session.SqlText.rfind(" SELECT    *   FROM         BillDetailProfit", 0), 0u)
+        << session.SqlText;
+    // a long listing of bill lines is not held on in SharedRs
+    EXPECT_EQ(session.SharedRs.RecordCount(), 0);
+    // the margins were written off the window's thread, none here
+    const std::vector<fixtures::StatementLog::Ran> updates = log->Naming("Update Department");
+    ASSERT_EQ(updates.size(), 2u);
+    for (const fixtures::StatementLog::Ran& r : updates) {
+        EXPECT_TRUE(r.onWorker) << r.text;
+        EXPECT_NE(r.thread, windowThread) << r.text;
+    }
 }
 
 }  // namespace
