@@ -359,9 +359,8 @@ TEST_F(DocumentPrintsTest, CancelWhileTheLinesAreReadLeavesNothing) {
     auto gate = std::make_shared<fixtures::WorkerGate>();
     session.MainConnection =
         std::make_unique<fixtures::GatedMain>(std::move(session.MainConnection), gate);
-    const Print prints[] = {{Window::Order, "4000017"},
-                            {Window::Floor, "7000003"},
-                            {Window::Note, "4000003"}};
+    const Print prints[] = {
+        {Window::Order, "4000017"}, {Window::Floor, "7000003"}, {Window::Note, "4000003"}};
     for (const Print& p : prints) {
         SCOPED_TRACE(p.number);
         gate->Close();
