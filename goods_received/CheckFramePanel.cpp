@@ -1,14 +1,20 @@
 #include "goods_received/CheckFramePanel.h"
 
 #include <QGridLayout>
+#include <exception>
+#include <memory>
 
 #include "core/Connections.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/SessionWindow.h"
 #include "core/ShowReport.h"
+#include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
+#include "core/sql/RunWatch.h"
+#include "core/ui/BusyCursor.h"
 #include "core/ui/Program.h"
+#include "core/ui/Prompt.h"
 #include "rules/NoteFinders.h"
 
 namespace goods_received {
@@ -80,36 +86,91 @@ void CheckFramePanel::btnSupplierwise_Click() {
 }
 
 void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
-    const rules::goods_received::ReconcileList list = ChosenList();
-    if (list == rules::goods_received::ReconcileList::None) {
+    namespace gr = rules::goods_received;
+    const gr::ReconcileList list = ChosenList();
+    if (list == gr::ReconcileList::None) {
         window_.Prompt().Message("Choose the list to show: chkErrors, One Grns, Suppliers or All.",
                                  ui::Buttons::Ok, ui::Icon::Information);
         return;
     }
     core::Session& s = window_.Session();
-    ui::BusyCursor busy;
     const QDate from = FChkGrn.Value(), to = tChkGrn.Value();
-    s.SqlText =
-        rules::goods_received::ReconcileNotesQuery(rules::goods_received::ReconcileRange(from, to));
-    rules::goods_received::ReconcileOutcome r;
-    const bool ran = core::RunWithAccounts(s, [&](sql::Connection& main,
-                                                  sql::Connection& accounts) {
-        r = rules::goods_received::ReconcileOn(main, accounts, s.ShopName, from, to, layout, list);
-    });
-    if (!ran || r.state != rules::goods_received::ReconcileOutcome::State::Done) return;
-    s.SharedRs = r.rows;
-    if (r.rows.RecordCount() == 0) {
-        window_.Prompt().Message("No goods-received note and no accounts entry from " +
-                                     core::FormatDate(from, 1) + " to " + core::FormatDate(to, 1) +
-                                     ": the list has nothing to show.",
-                                 ui::Buttons::Ok, ui::Icon::Information);
-        return;
+    s.SqlText = gr::ReconcileNotesQuery(gr::ReconcileRange(from, to));
+    // The accounts entries are read here (the accounts database is another
+    // file, opened for this run); then MixInvoice is filled and its list read
+    // in a copy of a connection of its own off the window's thread, with the
+    // report window's bar and Cancel, and the run's rows are written into
+    // the shop's table once the list is in. A stopped or failed run writes
+    // nothing.
+    auto accounts = std::make_shared<gr::ReconcileAccounts>();
+    {
+        ui::BusyCursor busy;
+        const bool ran = core::RunWithAccounts(s, [&](sql::Connection&, sql::Connection& acc) {
+            *accounts = gr::ReadReconcileAccounts(acc, from, to, layout);
+        });
+        if (!ran) return;
     }
-    if (!s.reports) return;
+    const std::string shopName = s.ShopName;
+    // What the worker makes besides the list: every row of its MixInvoice.
+    auto table = std::make_shared<sql::Recordset>();
+    // Once the list is in: SharedRs gets it; an empty list is said instead
+    // of a sheet.
+    auto shown = [&s, from, to](const sql::Recordset& rows) {
+        s.SharedRs = rows;
+        if (rows.RecordCount() > 0) return true;
+        ui::Prompt& prompt = s.prompt ? *s.prompt : ui::DesktopPrompt();
+        prompt.Message("No goods-received note and no accounts entry from " +
+                           core::FormatDate(from, 1) + " to " + core::FormatDate(to, 1) +
+                           ": the list has nothing to show.",
+                       ui::Buttons::Ok, ui::Icon::Information);
+        return false;
+    };
+    // The same once a worker made it: the shop's table first gets the run's
+    // rows.
+    auto keep = [&s, table, shown](const sql::Recordset& rows) {
+        try {
+            gr::KeepReconcile(core::MainConnectionOf(s), *table);
+        } catch (const std::exception& e) {
+            ui::Prompt& prompt = s.prompt ? *s.prompt : ui::DesktopPrompt();
+            prompt.Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical);
+            return false;
+        }
+        return shown(rows);
+    };
+    ui::BusyCursor busy;
+    std::shared_ptr<report::Design> design =
+        s.reports ? s.reports->New(gr::ReconcileDesign(layout)) : nullptr;
     report::ShowOptions o;
     o.bringToFront = false;
     o.keepQuery = false;
-    report::ShowReport(s, s.reports->New(ReconcileDesign(layout)), s.SharedRs, {}, o);
+    std::shared_ptr<report::RowsRead> read;
+    if (design)
+        read = report::StartFillingRows(
+            core::MainConnectionOf(s),
+            [accounts, shopName, list, table](sql::Connection& c, const sql::RunWatch& watch) {
+                gr::ReconcileOutcome r = gr::ReconcileRows(c, *accounts, shopName, list, watch);
+                *table = std::move(r.table);
+                return r.rows;
+            },
+            *design);
+    if (!read) {
+        // No connection of its own to be had (a server database, or the
+        // program's connection inside a transaction), or no report window:
+        // the run on the program's connection, here.
+        const gr::ReconcileOutcome r =
+            gr::RefillReconcile(core::MainConnectionOf(s), *accounts, shopName, list);
+        if (!shown(r.rows) || !design) return;
+        report::ShowReport(s, design, r.rows, {}, o);
+        return;
+    }
+    if (read->Done()) {
+        const sql::Recordset rows = *read->Rows();
+        if (!keep(rows)) return;
+        report::ShowReport(s, design, rows, {}, o);
+        return;
+    }
+    o.keepRows = true;
+    report::ShowReportWhenRead(s, design, std::move(read), {}, o, keep);
 }
 
 void CheckFramePanel::FChkGrn_DateChosen() {

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "core/PrivateTable.h"
 #include "core/QueryRoutines.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Trim.h"
+#include "core/sql/WatchedConnection.h"
 #include "rules/MixInvoice.h"
 
 namespace rules::goods_received {
@@ -17,13 +19,33 @@ std::string TextOf(const sql::Value& v) {
     return v.IsNull() ? std::string() : v.Text();
 }
 
-// One accounts entry as it goes into MixInvoice.
-struct AccountsEntry {
-    sql::Value date;
-    std::string supplier;
-    long long bookNo = 0;
-    double total = 0;
-};
+// Every row of MixInvoice, in the order its rows were written.
+const char* const kWholeTable = "Select GrnDate, SupplierName, BookNo, Total, ACIT from MixInvoice";
+
+// Fills MixInvoice (the shop's or a copy of the connection's own): the notes,
+// the accounts entries, then the rows of the shop's own name taken out.
+void FillReconcile(sql::Connection& c, const ReconcileAccounts& a, const std::string& shopName,
+                   ReconcileOutcome& out) {
+    if (a.haveRange) {
+        // The notes straight from the view: the supplier's name trimmed,
+        // the book number and the net total as numbers.
+        sql::Recordset notes = c.Execute(
+            "INSERT INTO MixInvoice   (GrnDate, SupplierName, BookNo, Total,ACIT) "
+            "SELECT GrnDate, LTRIM(RTRIM(SupplierName)), Grn, NetTotal, '-' "
+            "From PurchaseMaster          Where Types=1 and nettotal>5 " +
+            a.range);
+        out.notes = static_cast<int>(notes.RecordsAffected());
+        for (const ReconcileEntry& e : a.entries) {
+            rules::documents::InsertMixInvoiceRow(c, e.date, e.supplier, e.bookNo, e.total,
+                                                  kAccountsMark);
+            ++out.vouchers;
+        }
+    }
+    const std::string shopWord = sql::TrimBlanks(shopName);
+    if (a.layout == ReconcileLayout::ByBookNumber && !shopWord.empty())
+        c.Execute("Delete from MixInvoice where SupplierName like ?",
+                  {sql::Value("%" + shopWord + "%")});
+}
 
 }  // namespace
 
@@ -80,61 +102,73 @@ const char* ReconcileDesign(ReconcileLayout layout) {
     return layout == ReconcileLayout::ByBookNumber ? "ACITGrnReport" : "ACITGrnPartWise";
 }
 
+ReconcileAccounts ReadReconcileAccounts(sql::Connection& accounts, const QDate& from,
+                                        const QDate& to, ReconcileLayout layout) {
+    ReconcileAccounts out;
+    out.layout = layout;
+    // Dates that are no dates make an empty range: nothing of either side.
+    out.haveRange = from.isValid() && to.isValid();
+    out.range = ReconcileRange(from, to);
+    if (!out.haveRange) return out;
+    sql::Recordset rs = accounts.Execute(ReconcileVouchersQuery(out.range));
+    const int date = rs.FieldIndex("GrnDate"), supplier = rs.FieldIndex("SupplierName"),
+              grn = rs.FieldIndex("Grn"), billno = rs.FieldIndex("Billno"),
+              total = rs.FieldIndex("NetTotal");
+    out.entries.reserve(static_cast<std::size_t>(rs.RecordCount()));
+    for (const auto& row : rs.Rows()) {
+        ReconcileEntry e;
+        e.date = row[date];
+        e.supplier = sql::TrimBlanks(TextOf(row[supplier]));
+        e.bookNo =
+            rules::documents::AccountsBookNumber(row[grn], row[billno], BookNumberRuleOf(layout));
+        e.total = (row[total].IsNull() ? 0.0 : row[total].Number()) * -1;
+        out.entries.push_back(std::move(e));
+    }
+    return out;
+}
+
 ReconcileOutcome ReconcileOn(sql::Connection& main, sql::Connection& accounts,
                              const std::string& shopName, const QDate& from, const QDate& to,
                              ReconcileLayout layout, ReconcileList list) {
     ReconcileOutcome out;
     const std::string listQuery = ReconcileListQuery(list, layout);
     if (listQuery.empty()) return out;
-    // Dates that are no dates make an empty range: nothing of either side.
-    const bool haveRange = from.isValid() && to.isValid();
-    const std::string range = ReconcileRange(from, to);
-
     // The accounts side first, outside the shop database's transaction, so
     // that the work table is held only as long as the writes take.
-    std::vector<AccountsEntry> entries;
-    if (haveRange) {
-        sql::Recordset rs = accounts.Execute(ReconcileVouchersQuery(range));
-        const int date = rs.FieldIndex("GrnDate"), supplier = rs.FieldIndex("SupplierName"),
-                  grn = rs.FieldIndex("Grn"), billno = rs.FieldIndex("Billno"),
-                  total = rs.FieldIndex("NetTotal");
-        for (const auto& row : rs.Rows()) {
-            AccountsEntry e;
-            e.date = row[date];
-            e.supplier = sql::TrimBlanks(TextOf(row[supplier]));
-            e.bookNo = rules::documents::AccountsBookNumber(row[grn], row[billno],
-                                                            BookNumberRuleOf(layout));
-            e.total = (row[total].IsNull() ? 0.0 : row[total].Number()) * -1;
-            entries.push_back(std::move(e));
-        }
-    }
+    return RefillReconcile(main, ReadReconcileAccounts(accounts, from, to, layout), shopName, list);
+}
 
-    const std::string shopWord = sql::TrimBlanks(shopName);
+ReconcileOutcome RefillReconcile(sql::Connection& main, const ReconcileAccounts& accounts,
+                                 const std::string& shopName, ReconcileList list) {
+    ReconcileOutcome out;
+    const std::string listQuery = ReconcileListQuery(list, accounts.layout);
+    if (listQuery.empty()) return out;
     out.rows = rules::documents::RefillMixInvoice(
-        main,
-        [&](sql::Connection& c) {
-            if (haveRange) {
-                // The notes straight from the view: the supplier's name trimmed,
-                // the book number and the net total as numbers.
-                sql::Recordset notes = c.Execute(
-                    "INSERT INTO MixInvoice   (GrnDate, SupplierName, BookNo, Total,ACIT) "
-                    "SELECT GrnDate, LTRIM(RTRIM(SupplierName)), Grn, NetTotal, '-' "
-                    "From PurchaseMaster          Where Types=1 and nettotal>5 " +
-                    range);
-                out.notes = static_cast<int>(notes.RecordsAffected());
-                for (const AccountsEntry& e : entries) {
-                    rules::documents::InsertMixInvoiceRow(c, e.date, e.supplier, e.bookNo, e.total,
-                                                          kAccountsMark);
-                    ++out.vouchers;
-                }
-            }
-            if (layout == ReconcileLayout::ByBookNumber && !shopWord.empty())
-                c.Execute("Delete from MixInvoice where SupplierName like ?",
-                          {sql::Value("%" + shopWord + "%")});
-        },
-        listQuery);
+        main, [&](sql::Connection& c) { FillReconcile(c, accounts, shopName, out); }, listQuery);
     out.state = ReconcileOutcome::State::Done;
     return out;
+}
+
+ReconcileOutcome ReconcileRows(sql::Connection& c, const ReconcileAccounts& accounts,
+                               const std::string& shopName, ReconcileList list,
+                               const sql::RunWatch& watch) {
+    ReconcileOutcome out;
+    const std::string listQuery = ReconcileListQuery(list, accounts.layout);
+    if (listQuery.empty()) return out;
+    sql::WatchedConnection watched(c, watch);
+    core::PrivateTable copy(watched, "MixInvoice");
+    // The error lists read the sums per book number through MixInEqual: the
+    // database's view sums the database's table, this one the copy.
+    core::PrivateTable sums(watched, "MixInEqual");
+    FillReconcile(watched, accounts, shopName, out);
+    out.table = watched.Execute(kWholeTable);
+    out.rows = watch.Read(watched, listQuery);
+    out.state = ReconcileOutcome::State::Done;
+    return out;
+}
+
+void KeepReconcile(sql::Connection& main, const sql::Recordset& table) {
+    rules::documents::KeepMixInvoice(main, table);
 }
 
 }  // namespace rules::goods_received

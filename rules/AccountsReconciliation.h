@@ -5,8 +5,10 @@
 // lists of it is read back for a report.
 #include <QDate>
 #include <string>
+#include <vector>
 
 #include "core/sql/Recordset.h"
+#include "core/sql/RunWatch.h"
 #include "core/sql/Value.h"
 #include "rules/MixInvoice.h"
 
@@ -60,6 +62,9 @@ struct ReconcileOutcome {
     sql::Recordset rows;
     int notes = 0;     // notes written into MixInvoice
     int vouchers = 0;  // accounts entries written into MixInvoice
+    // ReconcileRows only: every row its copy of MixInvoice holds at the end
+    // (GrnDate, SupplierName, BookNo, Total, ACIT), in the order written.
+    sql::Recordset table;
 };
 
 // The run on the back-office connection and the open accounts database
@@ -74,5 +79,42 @@ struct ReconcileOutcome {
 ReconcileOutcome ReconcileOn(sql::Connection& main, sql::Connection& accounts,
                              const std::string& shopName, const QDate& from, const QDate& to,
                              ReconcileLayout layout, ReconcileList list);
+
+// The same run in steps, for a window that makes the list off its thread.
+// First the accounts entries of the range, read on the accounts database
+// (another file, which a connection of the shop's cannot see), their book
+// numbers read by the layout's rule.
+struct ReconcileEntry {
+    sql::Value date;
+    std::string supplier;  // trimmed
+    long long bookNo = 0;
+    double total = 0;  // the credit negated
+};
+struct ReconcileAccounts {
+    ReconcileLayout layout = ReconcileLayout::ByBookNumber;
+    std::string range;       // ReconcileRange of the dates
+    bool haveRange = false;  // both dates are dates
+    std::vector<ReconcileEntry> entries;
+};
+ReconcileAccounts ReadReconcileAccounts(sql::Connection& accounts, const QDate& from,
+                                        const QDate& to, ReconcileLayout layout);
+// Then the list where no such connection is had: ReconcileOn's work on the
+// program's connection (`main`) after its accounts read.
+ReconcileOutcome RefillReconcile(sql::Connection& main, const ReconcileAccounts& accounts,
+                                 const std::string& shopName, ReconcileList list);
+// Or the list, as ReconcileOn fills and reads MixInvoice, on a connection
+// that may write only tables of its own (or on the program's): MixInvoice
+// there is a copy of its own, and MixInEqual one that sums that copy, every
+// statement looking at the watch's stop first; the list is read through
+// the watch. `table` gets every row of the copy, which KeepReconcile writes
+// into the shop's MixInvoice once the window has the list, so that the
+// shop's table ends as ReconcileOn leaves it. A stop (sql::ReadStopped) or
+// a failure leaves nothing behind. None runs nothing.
+ReconcileOutcome ReconcileRows(sql::Connection& c, const ReconcileAccounts& accounts,
+                               const std::string& shopName, ReconcileList list,
+                               const sql::RunWatch& watch);
+// The run's rows, on the program's connection in one transaction: MixInvoice
+// emptied and given `table` (ReconcileOutcome::table).
+void KeepReconcile(sql::Connection& main, const sql::Recordset& table);
 
 }  // namespace rules::goods_received

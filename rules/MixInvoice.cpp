@@ -24,6 +24,19 @@ sql::Recordset RefillMixInvoice(sql::Connection& main,
     return RefillWorkTable(main, "MixInvoice", fill, listQuery);
 }
 
+void KeepMixInvoice(sql::Connection& main, const sql::Recordset& rows) {
+    sql::Transaction tx(main);
+    main.Execute("delete from MixInvoice ");
+    sql::Recordset rs = rows;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        main.Execute(
+            "INSERT INTO MixInvoice   (GrnDate, SupplierName, BookNo, Total,ACIT)   VALUES     "
+            "(?, ?, ?, ?, ?)",
+            {rs.Field("GrnDate"), rs.Field("SupplierName"), rs.Field("BookNo"), rs.Field("Total"),
+             rs.Field("ACIT")});
+    tx.Commit();
+}
+
 void InsertMixInvoiceRow(sql::Connection& main, const sql::Value& date, const std::string& supplier,
                          long long bookNo, double total, const std::string& mark) {
     main.Execute(

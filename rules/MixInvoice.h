@@ -6,9 +6,10 @@
 // the view MixInEqual reads it, so it stays one real table: a run reads what
 // it needs from the accounts database first, then empties, fills and reads the
 // table in one write transaction on the shop database, and runs take turns
-// (the order window's comparison fills a copy of its own off the window's
-// thread and writes its rows into the table in one transaction once it has
-// them: rules/PartyBills.h).
+// (the order window's comparison and the goods-received window's check fill
+// a copy of their own off the window's thread and write its rows into the
+// table in one transaction once they have them: rules/PartyBills.h,
+// rules/AccountsReconciliation.h).
 #include <functional>
 #include <string>
 
@@ -27,6 +28,13 @@ namespace rules::documents {
 sql::Recordset RefillMixInvoice(sql::Connection& main,
                                 const std::function<void(sql::Connection&)>& fill,
                                 const std::string& listQuery);
+
+// Empties MixInvoice and writes `rows` (their GrnDate, SupplierName, BookNo,
+// Total and ACIT, in their order) into it, in one write transaction on
+// `main`: how a run made on a copy of its own off the window's thread leaves
+// the table as a run on the table itself would. A failure leaves the table
+// as it was.
+void KeepMixInvoice(sql::Connection& main, const sql::Recordset& rows);
 
 // One row of MixInvoice, its values bound (a supplier's name from another
 // program's database never becomes part of the statement).

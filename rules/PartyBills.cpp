@@ -91,16 +91,7 @@ PartyBillsOutcome PartyBillsRows(sql::Connection& c, const PartyAccounts& accoun
 }
 
 void KeepPartyBills(sql::Connection& main, const sql::Recordset& rows) {
-    sql::Transaction tx(main);
-    main.Execute("delete from MixInvoice ");
-    sql::Recordset rs = rows;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
-        main.Execute(
-            "INSERT INTO MixInvoice   (GrnDate, SupplierName, BookNo, Total,ACIT)   VALUES     "
-            "(?, ?, ?, ?, ?)",
-            {rs.Field("GrnDate"), rs.Field("SupplierName"), rs.Field("BookNo"), rs.Field("Total"),
-             rs.Field("ACIT")});
-    tx.Commit();
+    rules::documents::KeepMixInvoice(main, rows);
 }
 
 }  // namespace rules::stock

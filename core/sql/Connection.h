@@ -130,7 +130,10 @@ class Connection {
     // of that name (same columns, types and indexes), or, when the database
     // has none, the table that this connection's CREATE TABLE or SELECT ...
     // INTO of that name makes; a DROP TABLE of that name drops only the
-    // private one. The end drops it. Pairs nest.
+    // private one. The end drops it. Pairs nest. A view of the database
+    // made private is a view of the connection's own with the same
+    // definition, which reads the connection's private tables where it
+    // names them (the database's view reads only the database's tables).
     //
     // This default, for a backend that cannot give a connection a table of
     // its own under a name the database already uses (SQL Server: its

@@ -201,9 +201,42 @@ TEST_F(PrivateTableTest, ScratchTablesOfTwoStationsDoNotMeet) {
     EXPECT_EQ(Rows(*a_, "select * from PoTesting"), "ERR: no such table: PoTesting");
 }
 
-TEST_F(PrivateTableTest, AViewCannotBeMadePrivate) {
-    EXPECT_THROW(core::PrivateTable(*a_, "StockView"), sql::DbError);
-    EXPECT_EQ(Rows(*a_, "select count(*) from sqlite_temp_master where name = 'StockView'"), "0");
+// A view made private next to the table it reads gives that connection's
+// own rows summed as the database's view sums the database's; a view of the
+// database reads only the database's table, whatever is private. The same
+// on a worker, which may make nothing in the database itself.
+TEST_F(PrivateTableTest, AViewMadePrivateReadsTheConnectionsPrivateTable) {
+    const std::string sums = "select BookNo, Total from MixInEqual order by BookNo";
+    a_->Execute("insert into MixInvoice (BookNo, Total, ACIT) values (5, 40, '-')");
+    auto worker = a_->NewWorker();
+    ASSERT_NE(worker, nullptr);
+    for (sql::Connection* c : {static_cast<sql::Connection*>(b_.get()), worker.get()}) {
+        SCOPED_TRACE(c == worker.get() ? "worker" : "station");
+        {
+            core::PrivateTable table(*c, "MixInvoice");
+            c->Execute("insert into MixInvoice (BookNo, Total, ACIT) values (512, 1000, '-')");
+            c->Execute("insert into MixInvoice (BookNo, Total, ACIT) values (512, -940, '--')");
+            c->Execute("insert into MixInvoice (BookNo, Total, ACIT) values (77, -450, '--')");
+            // the database's view: the database's table only
+            EXPECT_EQ(Rows(*c, sums), "5|40");
+            {
+                core::PrivateTable view(*c, "MixInEqual");
+                EXPECT_EQ(Rows(*c, sums), "77|-450;512|60");
+                EXPECT_EQ(Rows(*c,
+                               "Select * from MixInvoice where bookno in ( SELECT BookNo "
+                               "FROM MixInEqual WHERE (NOT (Total BETWEEN - 50 AND 50)) ) "
+                               "Order by Bookno,Total"),
+                          "NULL|NULL|77|-450|--;NULL|NULL|512|-940|--;NULL|NULL|512|1000|-");
+                EXPECT_EQ(Rows(*plain_, sums), "5|40");
+            }
+            EXPECT_EQ(Rows(*c, sums), "5|40");
+        }
+        EXPECT_EQ(Rows(*c,
+                       "select count(*) from sqlite_temp_master where name in ('MixInvoice', "
+                       "'MixInEqual')"),
+                  "0");
+    }
+    EXPECT_EQ(Rows(*plain_, "select count(*) from MixInvoice"), "1");
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The reconciliation of goods-received notes with the accounts vouchers.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+#include <atomic>
 #include <thread>
 
 #include "app/startup/DemoShop.h"
@@ -10,10 +15,15 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
+#include "core/sql/RunWatch.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Clock.h"
+#include "fixtures/BusyReport.h"
 #include "fixtures/ReconcileTestShop.h"
 #include "fixtures/Shop.h"
+#include "fixtures/Waits.h"
+#include "fixtures/WorkerGate.h"
 #include "goods_received/CheckFramePanel.h"
 #include "goods_received/DemoNotes.h"
 #include "goods_received/ReconcileReports.h"
@@ -290,6 +300,267 @@ TEST_F(Reconcile, ThePanelRunsAndShowsTheReport) {
     panel.FChkGrn.SetValue(QDate(2011, 7, 6));
     panel.tChkGrn.ChooseDate(QDate(2011, 8, 1));
     EXPECT_EQ(adoPurchase.Recordset().RecordCount(), 5);
+}
+
+// Every row MixInvoice holds, in the order written, each value as SQLite
+// stores it (its storage class shows: 12 and 12.0 differ), straight from
+// the file.
+std::vector<std::string> StoredMix(const std::string& file) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        ADD_FAILURE() << "cannot open " << file;
+        return out;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "select quote(GrnDate), quote(SupplierName), quote(BookNo), "
+                           "quote(Total), quote(ACIT) from MixInvoice order by rowid",
+                           -1, &st, nullptr) != SQLITE_OK)
+        ADD_FAILURE() << sqlite3_errmsg(db);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        std::string line;
+        for (int i = 0; i < 5; ++i)
+            line += (i ? "|" : "") +
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+        out.push_back(line);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+// The run in steps (the accounts read, then the list made on a connection
+// that may write only tables of its own, then kept) gives every list of
+// both layouts exactly as the one-step run does, and leaves the shop's
+// MixInvoice stored as that run leaves it, row for row; the shop's table is
+// untouched until it is kept. Stopped at any statement, the run ends with
+// ReadStopped and leaves no copy behind.
+TEST_F(Reconcile, TheListsMadeOnAWorkerAreTheOneStepRunsAndStopAtAnyStatement) {
+    auto* db = dynamic_cast<sql::SqliteConnection*>(session.MainConnection.get());
+    ASSERT_NE(db, nullptr);
+    std::unique_ptr<sql::Connection> worker = db->NewWorker();
+    ASSERT_NE(worker, nullptr);
+    const QDate from(2011, 7, 4), to(2011, 7, 6);
+    auto mixCount = [&] {
+        return session.MainConnection->Execute("select count(*) from MixInvoice").Field(0).Number();
+    };
+    long long statements = 0;
+    for (ReconcileLayout layout : {ReconcileLayout::ByBookNumber, ReconcileLayout::BySupplier})
+        for (ReconcileList list : {ReconcileList::Unbalanced, ReconcileList::Once,
+                                   ReconcileList::SupplierOnce, ReconcileList::All}) {
+            SCOPED_TRACE(std::string(rules::goods_received::ReconcileDesign(layout)) + " list " +
+                         std::to_string(static_cast<int>(list)));
+            const ReconcileOutcome once = Run(layout, list);
+            const std::vector<std::string> stored = StoredMix(shopFile);
+            Shop("delete from MixInvoice");
+            Shop("insert into MixInvoice (BookNo, Total, ACIT) values (1, 5, 'IT')");
+            const rules::goods_received::ReconcileAccounts a =
+                rules::goods_received::ReadReconcileAccounts(*accounts, from, to, layout);
+            std::atomic<bool> stop{false};
+            sql::RunWatch watch;
+            watch.stop = &stop;
+            fixtures::StopAtStatement count(*worker, stop, -1);
+            const ReconcileOutcome r =
+                rules::goods_received::ReconcileRows(count, a, session.ShopName, list, watch);
+            ASSERT_EQ(r.state, ReconcileOutcome::State::Done);
+            EXPECT_EQ(RowTexts(r.rows, {"GrnDate", "BookNo", "SupplierName", "Total", "ACIT"}),
+                      RowTexts(once.rows, {"GrnDate", "BookNo", "SupplierName", "Total", "ACIT"}));
+            EXPECT_EQ(r.notes, once.notes);
+            EXPECT_EQ(r.vouchers, once.vouchers);
+            EXPECT_EQ(mixCount(), 1);
+            rules::goods_received::KeepReconcile(*session.MainConnection, r.table);
+            EXPECT_EQ(StoredMix(shopFile), stored);
+            statements = count.Statements();
+        }
+    Shop("delete from MixInvoice");
+    Shop("insert into MixInvoice (BookNo, Total, ACIT) values (1, 5, 'IT')");
+    const rules::goods_received::ReconcileAccounts a = rules::goods_received::ReadReconcileAccounts(
+        *accounts, from, to, ReconcileLayout::BySupplier);
+    ASSERT_GT(statements, 5);
+    for (long long at = 1; at < statements; ++at) {
+        SCOPED_TRACE("statement " + std::to_string(at) + " of " + std::to_string(statements));
+        std::atomic<bool> stop{false};
+        sql::RunWatch watch;
+        watch.stop = &stop;
+        fixtures::StopAtStatement stopping(*worker, stop, at);
+        EXPECT_THROW(rules::goods_received::ReconcileRows(stopping, a, session.ShopName,
+                                                          ReconcileList::All, watch),
+                     sql::ReadStopped);
+        EXPECT_EQ(mixCount(), 1);
+        // no copy left on the worker: it reads the shop's table and view
+        EXPECT_EQ(worker->Execute("select count(*) from MixInvoice").Field(0).Number(), 1);
+        EXPECT_EQ(worker->Execute("select Total from MixInEqual").Field(0).Number(), 5);
+    }
+}
+
+// A shop of two days in May, days under 13 that are not the month: several
+// notes of one supplier on a day, a supplier written in Arabic (once with
+// blanks around it in the accounts), one note that does not balance (book
+// 203, 1,500 received against 1,400 in the accounts) and one off by 5 only
+// (book 103, 99.60 received against 95), a note of the shop's own name, and
+// a note and a credit of 12 May, after the range.
+class ReconcileWindow : public recontest::ReconcileShop {
+  protected:
+    void SetUp() override {
+        ReconcileShop::SetUp();
+        fixtures::Shop(*session.MainConnection)
+            .AddSupplier(1, "Acme Traders")
+            .AddSupplier(2, kArabic)
+            .AddSupplier(3, "Zenith Foods")
+            .AddSupplier(4, "Brivalto Cash");
+        const std::string d3 = "2011-05-03 00:00:00", d9 = "2011-05-09 00:00:00",
+                          d12 = "2011-05-12 00:00:00";
+        Note(1000001, 1, d3, 1, 101, 1200);
+        Note(1000002, 1, d3, 1, 102, 340.25);
+        Note(2000001, 1, d3, 2, 201, 875);
+        Note(2000002, 1, d3, 2, 202, 410);
+        Note(1000003, 1, d9, 1, 103, 99.6);
+        Note(2000003, 1, d9, 2, 203, 1500);
+        Note(2000004, 1, d9, 2, 204, 260);
+        Note(3000001, 1, d9, 3, 301, 650);
+        Note(4000001, 1, d9, 4, 950, 300);
+        Note(1000004, 1, d12, 1, 104, 700);
+        Voucher(d3, 1, "Acme Traders", "101", "", 1200);
+        Voucher(d3, 1, "Acme Traders", "102", "", 340);
+        Voucher(d3, 1, kArabic, "201", "", 875);
+        Voucher(d3, 1, " " + std::string(kArabic) + " ", "202", "", 410);
+        Voucher(d9, 1, "Acme Traders", "103", "", 95);
+        Voucher(d9, 1, kArabic, "203", "", 1400);
+        Voucher(d9, 1, kArabic, "204", "", 260);
+        Voucher(d9, 1, "Zenith Foods", "301", "", 650);
+        Voucher(d12, 1, "Acme Traders", "104", "", 700);
+        // what another station's run left
+        Shop("insert into MixInvoice (BookNo, Total, ACIT) values (1, 5, 'IT')");
+    }
+    static constexpr const char* kArabic = "مخازن الريان";
+    std::vector<std::string> Mix() {
+        return recontest::Sorted(
+            RowTexts(session.MainConnection->Execute("select * from MixInvoice"), kCols));
+    }
+};
+
+// The check's buttons make their list off the window's thread: the accounts
+// entries are read first, then the notes and entries go into a copy of
+// MixInvoice on a worker (held at a gate here, so however small the shop
+// the run is long) with the report window's bar and Cancel. Cancel shows
+// nothing and leaves MixInvoice as another station left it; let go, the
+// sheet has the sums done by hand, SharedRs the list's rows and MixInvoice
+// the run's rows. A range without a note or entry says so.
+TEST_F(ReconcileWindow, TheCheckIsMadeOffTheWindowsThreadWithItsBarAndCancel) {
+    report::RowsRead::ShortRead background(0, 0);
+    session.reports = std::make_unique<report::Reports>();
+    goods_received::DeclareReconcileDesigns(*session.reports);
+    session.reports->SetHost({[](QWidget* w) { w->show(); }, [](QWidget*) {}});
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    auto* gated = new fixtures::GatedMain(std::move(session.MainConnection), gate);
+    session.MainConnection.reset(gated);
+    core::SessionWindow window(session);
+    QGroupBox frame(&window);
+    ui::Adodc adoPurchase(&window, "adoPurchase");
+    adoPurchase.SetConnectionSlot(&session.MainConnection);
+    goods_received::CheckFramePanel panel(
+        window, frame, window, [] { return 1; }, adoPurchase);
+    window.show();
+    panel.lblCheck_DblClick();
+    panel.FChkGrn.SetValue(QDate(2011, 5, 3));
+    panel.tChkGrn.SetValue(QDate(2011, 5, 11));
+    panel.chkAll.SetValue(true);
+    const std::string notesQuery = rules::goods_received::ReconcileNotesQuery(
+        rules::goods_received::ReconcileRange(QDate(2011, 5, 3), QDate(2011, 5, 11)));
+    const std::vector<std::string> before = Mix();
+
+    QTest::mouseClick(&panel.btnGrnDiff, Qt::LeftButton);
+    QPointer<report::frmPrint> v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->CRV->Busy());
+    EXPECT_EQ(gated->workers, 1);
+    QToolButton* cancel = fixtures::BusyReportCancel(*v);
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !v; }));
+    EXPECT_EQ(Mix(), before);
+    EXPECT_EQ(session.SharedRs.RecordCount(), 0);
+    EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+    // the accounts database was read and closed again before the worker ran
+    EXPECT_FALSE(session.AccountsConnection->IsOpen());
+
+    QTest::mouseClick(&panel.btnGrnDiff, Qt::LeftButton);
+    v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->CRV->Busy());
+    EXPECT_EQ(Mix(), before);
+    gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+    EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+    EXPECT_EQ(gated->workers, 2);
+    EXPECT_NE(gate->RanOn(), std::this_thread::get_id());
+    const std::string a = kArabic;
+    // the notes (99.60 and 340.25 stored whole) and the accounts credits
+    // negated, book by book; the shop's own note left out
+    const std::vector<std::string> all = recontest::Sorted(
+        {"101|Acme Traders|1200|-", "101|Acme Traders|-1200|--", "102|Acme Traders|340|-",
+         "102|Acme Traders|-340|--", "103|Acme Traders|100|-", "103|Acme Traders|-95|--",
+         "201|" + a + "|875|-", "201|" + a + "|-875|--", "202|" + a + "|410|-",
+         "202|" + a + "|-410|--", "203|" + a + "|1500|-", "203|" + a + "|-1400|--",
+         "204|" + a + "|260|-", "204|" + a + "|-260|--", "301|Zenith Foods|650|-",
+         "301|Zenith Foods|-650|--"});
+    EXPECT_EQ(recontest::Sorted(RowTexts(session.SharedRs, kCols)), all);
+    std::vector<double> books;
+    for (const auto& row : session.SharedRs.Rows())
+        books.push_back(
+            row[static_cast<std::size_t>(session.SharedRs.FieldIndex("BookNo"))].Number());
+    EXPECT_TRUE(std::is_sorted(books.begin(), books.end()));
+    EXPECT_EQ(Mix(), all);
+    EXPECT_EQ(session.SqlText, notesQuery);
+    std::string shown;
+    for (const std::string& line : v->CRV->ShownLines()) shown += line + "\n";
+    // every book's difference 0 but 103's 5 and 203's 100: 105 in all
+    for (const std::string& part : {std::string("Book No: 203"), a, std::string("1,500"),
+                                    std::string("-1,400"), std::string("Difference")})
+        EXPECT_NE(shown.find(part), std::string::npos) << part << "\n" << shown;
+    EXPECT_EQ(shown.find("Brivalto Cash"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("104"), std::string::npos) << shown;
+    int differences = 0;
+    std::vector<std::string> nonZero;
+    for (const std::string& line : v->CRV->ShownLines()) {
+        if (line.find("Difference") == std::string::npos) continue;
+        ++differences;
+        const std::string figure = line.substr(line.find_last_not_of(" 0123456789,.-") + 1);
+        const QString f = QString::fromStdString(figure).trimmed();
+        if (f != "0" && f != "0.00" && f != "-0") nonZero.push_back(f.toStdString());
+    }
+    EXPECT_EQ(differences, 9) << shown;  // eight books and the whole
+    EXPECT_EQ(nonZero, (std::vector<std::string>{"5", "100", "105"})) << shown;
+
+    // by supplier, the unbalanced books: 203 and the shop's own note (300
+    // against nothing), in supplier, total and book order; MixInvoice keeps
+    // every row of the run, the shop's note too
+    panel.chkError.SetValue(true);
+    QTest::mouseClick(&panel.btnSupplierwise, Qt::LeftButton);
+    ASSERT_TRUE(fixtures::WaitUntil([&] {
+        v = session.reports->OpenViewer();
+        return v && v->CRV->Counted() && session.SharedRs.RecordCount() == 3;
+    }));
+    EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+    EXPECT_EQ(RowTexts(session.SharedRs, kCols),
+              (std::vector<std::string>{"950|Brivalto Cash|300|-", "203|" + a + "|-1400|--",
+                                        "203|" + a + "|1500|-"}));
+    std::vector<std::string> withShop = all;
+    withShop.push_back("950|Brivalto Cash|300|-");
+    EXPECT_EQ(Mix(), recontest::Sorted(withShop));
+    EXPECT_EQ(gated->workers, 3);
+
+    // a range of nothing: said, no sheet; MixInvoice emptied as the run
+    // leaves it
+    panel.FChkGrn.SetValue(QDate(2011, 6, 1));
+    panel.tChkGrn.SetValue(QDate(2011, 6, 8));
+    QTest::mouseClick(&panel.btnGrnDiff, Qt::LeftButton);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !prompt.shown.empty(); }));
+    EXPECT_NE(prompt.Last().text.find("nothing to show"), std::string::npos) << prompt.Last().text;
+    EXPECT_EQ(session.SharedRs.RecordCount(), 0);
+    EXPECT_TRUE(Mix().empty());
 }
 
 // The demo shop: two of its orders received, one bill entered as it is and

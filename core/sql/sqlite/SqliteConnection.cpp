@@ -460,9 +460,29 @@ void SqliteConnection::Reopen() {
 
 namespace {
 
+// Drops this connection's own table or view `name` (a private copy), if any.
+int DropTempObject(sqlite3* db, const std::string& name) {
+    sqlite3_stmt* st = nullptr;
+    std::string type;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT type FROM temp.sqlite_master WHERE type IN ('table','view') "
+                           "AND name = ?1 COLLATE NOCASE",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) type = ColumnText(st, 0);
+    }
+    sqlite3_finalize(st);
+    const std::string drop = type == "view" ? "DROP VIEW IF EXISTS temp." + QuoteIdent(name)
+                                            : "DROP TABLE IF EXISTS temp." + QuoteIdent(name);
+    return sqlite3_exec(db, drop.c_str(), nullptr, nullptr, nullptr);
+}
+
 // The CREATE texts that make a private copy of the database's table `name`
 // (its columns, constraints and indexes, no rows), or none when the database
-// has no table of that name. A view cannot be made private.
+// has no table of that name. A view's copy is a view of the connection's
+// own with the same definition: the names it reads reach the connection's
+// private tables where there are some (a view in the database itself always
+// reads the database's tables).
 std::vector<std::string> PrivateCopy(sqlite3* db, const std::string& name) {
     sqlite3_stmt* st = nullptr;
     std::vector<std::string> out;
@@ -474,11 +494,17 @@ std::vector<std::string> PrivateCopy(sqlite3* db, const std::string& name) {
                            -1, &st, nullptr) != SQLITE_OK)
         throw DbError(sqlite3_errmsg(db));
     sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    bool isView = false;
     while (sqlite3_step(st) == SQLITE_ROW) {
         const std::string type = ColumnText(st, 0), sql = ColumnText(st, 2);
         if (type == "view") {
-            isView = true;
+            // "CREATE VIEW <name> [(columns)] AS ..." -> "CREATE TEMP VIEW <name> ..."
+            const Tokens t = Tokenize(sql);
+            if (t.size() < 3 || !t[0].Is("CREATE") || !t[1].Is("VIEW")) continue;
+            std::size_t i = 2;
+            while (i < t.size() && t[i].kind != TokenKind::LParen && !t[i].Is("AS")) ++i;
+            if (i == t.size()) continue;
+            out.insert(out.begin(), "CREATE TEMP VIEW " + QuoteIdent(ColumnText(st, 1)) + " " +
+                                        sql.substr(t[i].offset));
         } else if (type == "table") {
             // "CREATE TABLE <name> (...)" -> "CREATE TEMP TABLE <name> (...)"
             const Tokens t = Tokenize(sql);
@@ -493,9 +519,6 @@ std::vector<std::string> PrivateCopy(sqlite3* db, const std::string& name) {
         }
     }
     sqlite3_finalize(st);
-    if (isView)
-        throw DbError("The view " + name +
-                      " cannot be made private to a connection: only a table can.");
     return out;
 }
 
@@ -517,8 +540,7 @@ void SqliteConnection::AfterRollback() {
         if (rc != SQLITE_OK) {
             const std::string why = ErrorText(rc);
             // half a copy (a table without its indexes) is no copy
-            sqlite3_exec(db_, ("DROP TABLE IF EXISTS temp." + QuoteIdent(key)).c_str(), nullptr,
-                         nullptr, nullptr);
+            DropTempObject(db_, key);
             p.missing = true;
             if (failed.empty()) failed = key + " (" + why + ")";
         } else {
@@ -551,15 +573,17 @@ void SqliteConnection::BeginPrivateTable(const std::string& table) {
     p.copy = PrivateCopy(db_, table);
     p.uses = 1;
     // whatever a run before left under this name goes first
-    std::vector<std::string> steps{"DROP TABLE IF EXISTS temp." + QuoteIdent(table)};
-    steps.insert(steps.end(), p.copy.begin(), p.copy.end());
-    for (const auto& sql : steps) {
+    if (DropTempObject(db_, table) != SQLITE_OK) {
+        const std::string m = sqlite3_errmsg(db_);
+        impl_->SchemaChanged();
+        throw DbError("The table " + table + " cannot be made private: " + m);
+    }
+    for (const auto& sql : p.copy) {
         char* err = nullptr;
         if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
             std::string m = err ? err : sqlite3_errmsg(db_);
             sqlite3_free(err);
-            sqlite3_exec(db_, ("DROP TABLE IF EXISTS temp." + QuoteIdent(table)).c_str(), nullptr,
-                         nullptr, nullptr);
+            DropTempObject(db_, table);
             impl_->SchemaChanged();
             throw DbError("The table " + table + " cannot be made private: " + m);
         }
@@ -578,8 +602,7 @@ void SqliteConnection::EndPrivateTable(const std::string& table) {
     if (--it->second.uses > 0) return;
     privates.erase(it);
     if (!db_) return;  // closing dropped it
-    const std::string drop = "DROP TABLE IF EXISTS temp." + QuoteIdent(table);
-    int rc = sqlite3_exec(db_, drop.c_str(), nullptr, nullptr, nullptr);
+    int rc = DropTempObject(db_, table);
     impl_->SchemaChanged();
     if (rc != SQLITE_OK) Fail(rc, "drop the private table " + table);
 }
