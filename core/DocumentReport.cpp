@@ -86,9 +86,11 @@ std::optional<SavedTotals> OrderTotals(sql::Connection& c, int type, long long n
         t.total = h.Number("Total");
         t.net = h.Number("GrandTotal");
     } else {
+        // read in place: packed lines are not unpacked
         const int total = lines.FieldIndex("Total");
-        for (const auto& row : lines.Rows())
-            if (total >= 0) t.total += row[total].Number();
+        if (total >= 0)
+            for (int row = 0; row < lines.RecordCount(); ++row)
+                t.total += lines.At(row, total).Number();
     }
     return t;
 }

@@ -173,7 +173,7 @@ bool RunReport(Session& s, const ReportRun& run, FillRows fill,
         if (!run.query.empty() && run.keepQuery) s.SqlText = run.query;
         return true;
     };
-    return ShowRead(s, run, design, std::move(read), looks, finish, true);
+    return ShowRead(s, run, design, std::move(read), looks, finish, run.keepLongFilledRows);
 }
 
 bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows) {

@@ -46,6 +46,11 @@ struct ReportRun {
     // the database first (balances recomputed, committed in a transaction of
     // its own), so it runs on a connection that may write them.
     bool fillRewrites = false;
+    // For rows the rules make: SharedRs keeps them after a long run too (a
+    // sheet of sums, read after it by its handler). Off, a long run leaves
+    // it empty, as a long listing's read does: a year of lines is not held
+    // on once its sheet is closed.
+    bool keepLongFilledRows = true;
 };
 
 // A watch over the reading of a run's rows, in two looks, for a read that

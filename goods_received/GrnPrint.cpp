@@ -131,9 +131,10 @@ std::string PrintNote(core::Session& s, const PrintRequest& r,
             // No such note: its empty header is what is read.
             if (note->Eof()) return *note;
             w.Check();
-            sql::Recordset lines = c.Execute(query);
-            w.Count(lines.RecordCount());
-            return lines;
+            // counted for the bar and packed as they come, every field kept;
+            // a stop is seen between rows
+            const std::unique_ptr<sql::RowStream> rows = c.Stream(query);
+            return sql::Recordset::Packed(*rows, {}, w.rows, w.stop);
         },
         [&s, r, N, word, query, note, why, later = std::move(later),
          texts = run.textsOfRows](const sql::Recordset& lines) {

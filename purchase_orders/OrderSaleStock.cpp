@@ -369,17 +369,52 @@ void frmPurchaseOrder::SummarySale_Click() {
     ShowAnalysis(rules::orders::SummarySale(SaleStockOnWindow(), Session().ShopName));
 }
 
+// Both codes print the same report and write the same margins. Over a year
+// of bills the margin pass sums every line again: seconds on a shop of
+// years. It runs once the report's rows are read, on the same connection
+// off the window's thread, one that may write the departments, with the
+// report window's bar and Cancel: a Cancel before the margins are committed
+// leaves them as they were, and no sheet. Where no such connection can be
+// had it all runs here, as before. A margin pass that fails does not stop
+// the sheet: it is told.
 void frmPurchaseOrder::ShowBillProfitReport(short code) {
+    (void)code;
+    auto& s = Session();
     const rules::orders::SaleStockBoxes boxes = SaleStockOnWindow();
     const rules::orders::BuiltAnalysis built = rules::orders::BillProfitReport(boxes);
-    if (!ShowAnalysis(built)) return;
-    (void)code;  // both codes print the same report and write the same margins
-    try {
-        rules::orders::UpdateDepartmentMargins(core::MainConnectionOf(Session()), boxes);
-    } catch (const std::exception& e) {
-        Prompt().Message("The department margins were not written: " + core::DescribeError(e),
-                         ui::Buttons::Ok, ui::Icon::Critical, Caption());
+    if (built.Refused()) {
+        Prompt().Message(built.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return;
     }
+    if (built.Empty()) return;
+    struct Made {
+        std::string marginsFailed;  // why the margins were not written
+    };
+    auto made = std::make_shared<Made>();
+    core::ReportRun run = built.run;
+    run.fillRewrites = true;
+    run.keepLongFilledRows = false;
+    auto fill = [made, boxes, query = run.query](sql::Connection& c, const sql::RunWatch& watch) {
+        sql::Recordset rows = watch.Read(c, query);
+        try {
+            rules::orders::UpdateDepartmentMargins(c, boxes, watch);
+        } catch (const std::exception& e) {
+            watch.Check();  // a Cancel ends the run
+            made->marginsFailed = core::DescribeError(e);
+        }
+        return rows;
+    };
+    auto done = [&s, made, caption = Caption()](const sql::Recordset&) {
+        if (!made->marginsFailed.empty()) {
+            ui::Prompt& prompt = s.prompt ? *s.prompt : ui::DesktopPrompt();
+            prompt.Message("The department margins were not written: " + made->marginsFailed,
+                           ui::Buttons::Ok, ui::Icon::Critical, caption);
+        }
+        return true;
+    };
+    ui::BusyCursor busy;
+    core::RunReport(s, run, fill, done,
+                    rules::day_closing::PostingLooks(core::MainConnectionOf(s)));
 }
 
 void frmPurchaseOrder::btnMinusProfit_Click() {

@@ -108,6 +108,51 @@ sql::Recordset WithLineTotals(const sql::Recordset& rows) {
     return out;
 }
 
+namespace {
+
+// A stream of printed lines whose Total is the one LineTotal gives.
+class LineTotalsStream : public sql::RowStream {
+  public:
+    explicit LineTotalsStream(std::unique_ptr<sql::RowStream> rows) : rows_(std::move(rows)) {
+        for (int i = 0; i < rows_->FieldCount(); ++i) {
+            const std::string& name = rows_->FieldName(i);
+            if (sql::SameName(name, "Total") && total_ < 0) total_ = i;
+            if (sql::SameName(name, "Qty") && qty_ < 0) qty_ = i;
+            if (sql::SameName(name, "Cost") && cost_ < 0) cost_ = i;
+            if (sql::SameName(name, "Discount") && discount_ < 0) discount_ = i;
+        }
+    }
+    int FieldCount() const override { return rows_->FieldCount(); }
+    const std::string& FieldName(int index) const override { return rows_->FieldName(index); }
+    bool Next() override {
+        worked_ = false;
+        if (!rows_->Next()) return false;
+        if (total_ >= 0 && qty_ >= 0 && cost_ >= 0 && !rows_->Field(qty_).IsNull() &&
+            !rows_->Field(cost_).IsNull()) {
+            line_ = sql::Value(LineTotal(rows_->Field(qty_).Number(), rows_->Field(cost_).Number(),
+                                         discount_ >= 0 ? rows_->Field(discount_).Number() : 0));
+            worked_ = true;
+        }
+        return true;
+    }
+    const sql::Value& Field(int index) const override {
+        return worked_ && index == total_ ? line_ : rows_->Field(index);
+    }
+    long long RecordsAffected() const override { return rows_->RecordsAffected(); }
+
+  private:
+    std::unique_ptr<sql::RowStream> rows_;
+    int total_ = -1, qty_ = -1, cost_ = -1, discount_ = -1;
+    bool worked_ = false;
+    sql::Value line_;
+};
+
+}  // namespace
+
+std::unique_ptr<sql::RowStream> WithLineTotals(std::unique_ptr<sql::RowStream> rows) {
+    return std::make_unique<LineTotalsStream>(std::move(rows));
+}
+
 ItemMargin MarginOf(double price, double cost) {
     ItemMargin m;
     m.amount = core::RoundHalfEven(price - cost, 2);

@@ -6,6 +6,7 @@
 // changes it left out. The entry grids' side (filling a line, the date
 // drop-down, reading the lines of a grid) is windows/EntryLines.h.
 #include <QDate>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@
 
 #include "core/ItemRules.h"
 #include "core/sql/Recordset.h"
+
+namespace sql {
+class RowStream;
+}
 
 namespace sql {
 class Connection;
@@ -55,6 +60,9 @@ double LineTotal(double qty, double cost, double discountPercent);
 // the view's ROUND (halves away from zero): the paper shows the totals the
 // window shows.
 sql::Recordset WithLineTotals(const sql::Recordset& rows);
+// The same over rows as they are read: each row's Total worked out as it
+// goes by (rows read off the window's thread and packed as they come).
+std::unique_ptr<sql::RowStream> WithLineTotals(std::unique_ptr<sql::RowStream> rows);
 
 // An item's margin: sale price less cost, and that in percent of the cost
 // (0 when the cost is 0), both rounded to 2 decimals.

@@ -367,9 +367,11 @@ double DepartmentMargin(double cost, double profit) {
     return core::RoundHalfEven(core::RoundHalfEven(profit * 100 / cost, 2), 0);
 }
 
-std::vector<MarginUpdate> UpdateDepartmentMargins(sql::Connection& c, const SaleStockBoxes& b) {
+std::vector<MarginUpdate> UpdateDepartmentMargins(sql::Connection& main, const SaleStockBoxes& b,
+                                                  const sql::RunWatch& watch) {
     const DepartmentList list = ReadDepartments(b.departmentList);
     if (!list.refusal.empty()) return {};
+    sql::WatchedConnection c(main, watch);
     std::vector<MarginUpdate> out;
     sql::Transaction tx(c);
     sql::Recordset rs = c.Execute(

@@ -166,8 +166,11 @@ struct MarginUpdate {
 // (of the list, when one is given), leaving out the dot departments' items
 // and the items whose description ends with "..", gets its margin. All the
 // updates land in one transaction or none does. Returns what was written.
-// The boxes must have passed BillProfitReport's check.
-std::vector<MarginUpdate> UpdateDepartmentMargins(sql::Connection& c, const SaleStockBoxes& b);
+// The boxes must have passed BillProfitReport's check. The stop of `watch`
+// is looked at before every statement: a stop before the commit rolls every
+// margin back.
+std::vector<MarginUpdate> UpdateDepartmentMargins(sql::Connection& c, const SaleStockBoxes& b,
+                                                  const sql::RunWatch& watch = {});
 
 // ---- The stock lists ----
 

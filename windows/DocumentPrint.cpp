@@ -29,9 +29,12 @@ void PrintOrderDocument(Session& s, OrderDocumentPrint p) {
         [query = p.query, type = p.type, number = p.number, saved](sql::Connection& c,
                                                                    const sql::RunWatch& w) {
             w.Check();
-            // The lines' totals as the windows work them out.
-            sql::Recordset lines = rules::documents::WithLineTotals(c.Execute(query));
-            w.Count(lines.RecordCount());
+            // The lines with their totals as the windows work them out,
+            // counted for the bar and packed as they come; a stop is seen
+            // between rows.
+            const std::unique_ptr<sql::RowStream> rows =
+                rules::documents::WithLineTotals(c.Stream(query));
+            sql::Recordset lines = sql::Recordset::Packed(*rows, {}, w.rows, w.stop);
             w.Check();
             // The document's date, discount and net as saved under its lines.
             if (!lines.Eof()) *saved = OrderTotals(c, type, number, lines);

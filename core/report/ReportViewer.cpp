@@ -93,6 +93,12 @@ const int kZooms[] = {50, 75, 95, 100, 125, 150, 200};
 // Lines counted before the first page shows, and in each slice after.
 const size_t kFirstSlice = 4000;
 const size_t kSlice = 40000;
+// A slice also ends once it has held the window's thread this long: a line
+// whose texts are measured (a scaled or wrapping table) takes tens of
+// microseconds, and 40,000 of them would hold it for a second. The clock
+// is looked at every kCountStep lines.
+const int kSliceMs = 40;
+const size_t kCountStep = 500;
 
 // The memory a report's lines and pages took goes back to the system: the
 // allocator keeps what is freed for the process otherwise (and the thread
@@ -1023,7 +1029,13 @@ void ReportViewer::Tick() {
     }
     if (!paged_) return;
     if (!paged_->Counted()) {
-        paged_->Count(kSlice);
+        QElapsedTimer slice;
+        slice.start();
+        for (size_t left = kSlice; left > 0 && !paged_->Counted() && slice.elapsed() < kSliceMs;) {
+            const size_t step = std::min(left, kCountStep);
+            paged_->Count(step);
+            left -= step;
+        }
         preview_->PagesAdded();
         UpdatePageCounter();
         if (!paged_->Counted()) {

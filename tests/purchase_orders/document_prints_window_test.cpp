@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDate>
 #include <QPointer>
+#include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -20,8 +22,10 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Recordset.h"
+#include "fixtures/BusyReport.h"
 #include "fixtures/EntryShop.h"
 #include "fixtures/Waits.h"
+#include "fixtures/WorkerGate.h"
 #include "fixtures/WorkerThreads.h"
 #include "floor/frmFloorSale.h"
 #include "goods_received/GrnPrint.h"
@@ -344,6 +348,48 @@ TEST_F(DocumentPrintsTest, NothingPrintableIsSaidAndLeavesNoReportWindow) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+    }
+}
+
+// Cancel while the worker is held at its first statement: the report
+// window goes, nothing is said, SqlText and SharedRs stay as they were; the
+// same print pressed again with the worker let through shows its sheet.
+TEST_F(DocumentPrintsTest, CancelWhileTheLinesAreReadLeavesNothing) {
+    report::RowsRead::ShortRead background(0, 0);
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    session.MainConnection =
+        std::make_unique<fixtures::GatedMain>(std::move(session.MainConnection), gate);
+    const Print prints[] = {
+        {Window::Order, "4000017"}, {Window::Floor, "7000003"}, {Window::Note, "4000003"}};
+    for (const Print& p : prints) {
+        SCOPED_TRACE(p.number);
+        gate->Close();
+        prompt.Clear();
+        session.SqlText = "what the last report left";
+        session.SharedRs = sql::Recordset();
+        Press(p);
+        QPointer<report::frmPrint> v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() > 0; }, 60000));
+        QToolButton* cancel = fixtures::BusyReportCancel(*v);
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return v.isNull(); }, 60000));
+        EXPECT_EQ(gate->Waiting(), 0);
+        EXPECT_EQ(prompt.Count(), 0);
+        EXPECT_EQ(session.SqlText, "what the last report left");
+        EXPECT_EQ(session.SharedRs.RecordCount(), 0);
+
+        gate->Open();
+        Press(p);
+        v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }, 60000));
+        EXPECT_EQ(prompt.Count(), 0);
+        EXPECT_EQ(session.SharedRs.RecordCount(), 4);
+        EXPECT_NE(gate->RanOn(), std::this_thread::get_id());
+        v->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -735,4 +735,81 @@ TEST_F(SaleStockPageTest, TheStockListsAreRefreshedAndListedOffTheWindowsThread)
               "Department 3 خضار has no item: the Department Wise stock list has nothing to list.");
 }
 
+// Codes 4 and 5 write every sold department's margin once the report's
+// rows are read: a margin pass over a year of bills, made off the window's
+// thread on a connection that may write the departments (here its
+// statements wait at a gate the test opens). Cancel part way through the
+// pass rolls it back and shows nothing; let go, the margins are those
+// worked out by hand and the sheet carries the departments' lines.
+TEST_F(SaleStockPageTest, TheBillProfitMarginsAreWrittenOffTheWindowsThread) {
+    report::RowsRead::ShortRead background(0, 0);
+    SetPeriod();
+    Exec("update Department set DepartmentName=N'ألبان' where DepartmentID=2");
+    // Rice: 2 x 10 and 3 x 9 at a cost of 8: cost 16 + 24 = 40, profit 4 +
+    // 3 = 7, 17.5 % to the even whole: 18. Milk: 4 x 5 and 2 x 6 at 4: cost
+    // 16 + 8 = 24, profit 4 + 4 = 8, 33.33 %: 33.
+    Bill(3, 1002, 2, 6, 4);
+    Bill(4, 1001, 3, 9, 8);
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    w.reset();
+    const std::shared_ptr<fixtures::StatementLog> log =
+        fixtures::LogStatements(session.MainConnection);
+    auto* gated = new fixtures::GatedMain(std::move(session.MainConnection), gate);
+    session.MainConnection.reset(gated);
+    w = NewWindow();
+    SetPeriod();
+    const std::thread::id windowThread = std::this_thread::get_id();
+    auto margins = [&] { return Rows("select DepartmentID, Margin from Department order by 1"); };
+    Exec("update Department set Margin=7");
+    const Strings before = margins();
+    session.SqlText = "what the last report left";
+    log->Forget();
+    gate->HoldAt("Update Department", 2);
+    Choose(w->dbSaleReport, "Bill Detail Report (Profit)");
+    QPointer<report::frmPrint> v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->CRV->Busy());
+    // held inside the pass's transaction, the first margin written
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
+    EXPECT_EQ(gate->Seen(), 2);
+    QToolButton* cancel = fixtures::BusyReportCancel(*v);
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !v; }));
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(margins(), before);
+    EXPECT_EQ(session.SqlText, "what the last report left");
+    // nothing of the run is left holding the write lock
+    Exec("update Department set Margin=7 where DepartmentID=1");
+
+    // again, let go
+    log->Forget();
+    gate->Open();
+    w->dbSaleReport_RowChosen();
+    v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(margins(), (Strings{"1|18", "2|33"}));
+    EXPECT_EQ(Shown(), "BillDetailProfit");
+    const Strings shown = v->CRV->ShownLines();
+    for (const char* part : {"Department Grocery", "Department ألبان", "47.00", "32.00"})
+        EXPECT_TRUE(
+            std::any_of(shown.begin(), shown.end(),
+                        [&](const std::string& l) { return l.find(part) != std::string::npos; }))
+            << part << "\n"
+            << ::testing::PrintToString(shown);
+    EXPECT_EQ(session.SqlText.rfind(" SELECT    *   FROM         BillDetailProfit", 0), 0u)
+        << session.SqlText;
+    // a long listing of bill lines is not held on in SharedRs
+    EXPECT_EQ(session.SharedRs.RecordCount(), 0);
+    // the margins were written off the window's thread, none here
+    const std::vector<fixtures::StatementLog::Ran> updates = log->Naming("Update Department");
+    ASSERT_EQ(updates.size(), 2u);
+    for (const fixtures::StatementLog::Ran& r : updates) {
+        EXPECT_TRUE(r.onWorker) << r.text;
+        EXPECT_NE(r.thread, windowThread) << r.text;
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <memory>
 
 #include "core/sql/Connection.h"
 #include "fixtures/RulesShop.h"
@@ -73,6 +74,20 @@ TEST_F(DocumentOpenTest, AHalfCentLineTotalReadsBackAsTyped) {
     ASSERT_EQ(printed.Rows().size(), 2u);
     EXPECT_DOUBLE_EQ(printed.Rows()[0][printed.FieldIndex("Total")].Number(), 0.22);
     EXPECT_DOUBLE_EQ(printed.Rows()[1][printed.FieldIndex("Total")].Number(), 2.02);
+
+    // Read row by row and packed, as the print reads them off the window's
+    // thread: the same totals, every other field as the view gives it.
+    const std::unique_ptr<sql::RowStream> rows = rules::documents::WithLineTotals(
+        db->Stream("select * from PoReport where Types=1 and PoNo=40003 order by R"));
+    const sql::Recordset packed = sql::Recordset::Packed(*rows);
+    ASSERT_EQ(packed.RecordCount(), 2);
+    ASSERT_EQ(packed.FieldCount(), printed.FieldCount());
+    EXPECT_DOUBLE_EQ(packed.At(0, packed.FieldIndex("Total")).Number(), 0.22);
+    EXPECT_DOUBLE_EQ(packed.At(1, packed.FieldIndex("Total")).Number(), 2.02);
+    for (int r = 0; r < 2; ++r)
+        for (int f = 0; f < printed.FieldCount(); ++f)
+            EXPECT_EQ(packed.At(r, f).Text(), printed.At(r, f).Text())
+                << printed.FieldName(f) << " of line " << r + 1;
 }
 
 TEST_F(DocumentOpenTest, OpensTheHeaderAndLinesOfTheNumberAndTypeAsked) {

@@ -432,6 +432,33 @@ TEST_F(SaleReportsTest, AFaultAtAnyStatementOfTheMarginPassLeavesDepartmentAsItW
               (Strings{"1|25", "2|30", "3|40"}));
 }
 
+// The margin pass as codes 4 and 5 run it off the window's thread, on a
+// connection that may write the departments: a stop at any of its
+// statements ends it with ReadStopped and every margin as it was.
+TEST_F(SaleReportsTest, TheMarginPassOnAWriterStopsAtAnyStatement) {
+    const Strings before = Rows("select DepartmentID, Margin from Department order by 1");
+    std::unique_ptr<sql::Connection> writer = db->NewWriter();
+    ASSERT_NE(writer, nullptr);
+    std::atomic<bool> stop{false};
+    sql::RunWatch watch;
+    watch.stop = &stop;
+    // the grouped read and one update per department
+    for (long long at = 1; at < 3; ++at) {
+        SCOPED_TRACE("statement " + std::to_string(at));
+        stop = false;
+        fixtures::StopAtStatement stopping(*writer, stop, at);
+        EXPECT_THROW(rules::orders::UpdateDepartmentMargins(stopping, boxes, watch),
+                     sql::ReadStopped);
+        EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by 1"), before);
+    }
+    stop = false;
+    fixtures::StopAtStatement count(*writer, stop, -1);
+    EXPECT_EQ(rules::orders::UpdateDepartmentMargins(count, boxes, watch).size(), 2u);
+    EXPECT_EQ(count.Statements(), 3);
+    EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by 1"),
+              (Strings{"1|25", "2|30", "3|40"}));
+}
+
 TEST_F(SaleReportsTest, TheDepartmentProfitReportIgnoresTheList) {
     // Every department's lines of the period, whatever the department list
     // holds (even no list at all), each line's figures times its quantity;
@@ -621,6 +648,48 @@ TEST_F(StockListsTest, AFaultAtAnyStatementOfTheRefreshLeavesItemsAsTheyWere) {
     EXPECT_EQ(last.failAt - 1, 5);
     EXPECT_EQ(Quantities(),
               (Strings{"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"}));
+}
+
+// A stock list made in one go on a connection that may write ITEMS, as its
+// report runs it off the window's thread: the same quantities, heading and
+// items as the steps run one by one; a stop at any statement ends it with
+// ReadStopped, and a stop before the refresh commits leaves ITEMS as it was.
+TEST_F(StockListsTest, AListMadeOnAWriterStopsAtAnyStatement) {
+    boxes.departmentList = "1,2";
+    const rules::orders::StockListPlan p = rules::orders::PlanStockList(3, boxes);
+    const Strings before = Quantities();
+    const Strings refreshed = {"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"};
+    std::unique_ptr<sql::Connection> writer = db->NewWriter();
+    ASSERT_NE(writer, nullptr);
+    std::atomic<bool> stop{false};
+    sql::RunWatch watch;
+    watch.stop = &stop;
+    long long whole = 0;
+    {
+        rules::orders::StockListMade made{p, {}};
+        fixtures::StopAtStatement count(*writer, stop, -1);
+        const sql::Recordset rows = rules::orders::MakeStockList(count, made, watch);
+        whole = count.Statements();
+        EXPECT_EQ(Texts(rows, {"BARCODE"}), (Strings{"1004", "1002", "1005", "1001"}));
+        EXPECT_EQ(made.plan.heading, "Departments 1 Grocery, 2 Dairy");
+        EXPECT_TRUE(made.stockNote.empty()) << made.stockNote;
+    }
+    EXPECT_EQ(Quantities(), refreshed);
+    // the names, the grouped read, four updates (one per item and ledger
+    // type), the unposted days, the items
+    ASSERT_EQ(whole, 8);
+    for (long long at = 1; at < whole; ++at) {
+        SCOPED_TRACE("statement " + std::to_string(at) + " of " + std::to_string(whole));
+        Exec("update ITEMS set PurchaseQty=99, SaleQty=88");
+        stop = false;
+        rules::orders::StockListMade made{p, {}};
+        fixtures::StopAtStatement stopping(*writer, stop, at);
+        EXPECT_THROW(rules::orders::MakeStockList(stopping, made, watch), sql::ReadStopped);
+        // stopped after the last update, the refresh has committed
+        EXPECT_EQ(Quantities(), at < 6 ? before : refreshed);
+        // nothing left holding the write lock
+        EXPECT_NO_THROW(Exec("update ITEMS set MaxQty=1 where BARCODE=1001"));
+    }
 }
 
 // ---- The purchase histories ----
