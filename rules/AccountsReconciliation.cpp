@@ -27,8 +27,10 @@ int FieldOf(const sql::RowStream& rows, const std::string& name) {
         if (QString::fromStdString(rows.FieldName(i))
                 .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
             return i;
-    throw sql::DbError("Item cannot be found in the collection corresponding to the requested "
-                       "name or ordinal: " + name);
+    throw sql::DbError(
+        "Item cannot be found in the collection corresponding to the requested "
+        "name or ordinal: " +
+        name);
 }
 
 // Every row of MixInvoice, in the order its rows were written.

@@ -383,8 +383,8 @@ TEST_F(Reconcile, TheListsMadeOnAWorkerAreTheOneStepRunsAndStopAtAnyStatement) {
     std::unique_ptr<sql::Connection> writer = db->NewWriter();
     ASSERT_NE(writer, nullptr);
     auto makeAndKeep = [&](sql::Connection& c, const sql::RunWatch& watch) {
-        const ReconcileOutcome r = rules::goods_received::ReconcileRows(
-            c, a, session.ShopName, ReconcileList::All, watch);
+        const ReconcileOutcome r =
+            rules::goods_received::ReconcileRows(c, a, session.ShopName, ReconcileList::All, watch);
         rules::goods_received::KeepReconcile(c, r.table, watch);
     };
     long long statements = 0;
