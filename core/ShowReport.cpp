@@ -204,8 +204,8 @@ void ShowReportWhenReadIn(ReportViewer& viewer, core::Session& s,
     Into(viewer, design, texts, options,
          [&s, design, read, accept = std::move(accept), keepRows = options.keepRows,
           soFar = options.noticeSoFar](ReportViewer& v) mutable {
-             v.ViewRead(design, std::move(read), FeedWhenRead(s, design, std::move(accept), keepRows),
-                        soFar);
+             v.ViewRead(design, std::move(read),
+                        FeedWhenRead(s, design, std::move(accept), keepRows), soFar);
          });
 }
 

@@ -550,12 +550,16 @@ TEST_F(DailyTransferTest, TheCounterReportIsGatheredOffTheWindowsThread) {
         return -1;
     };
     ASSERT_GE(at("1 | Morning"), 0) << ::testing::PrintToString(lines);
-    EXPECT_NE(lines[at("1 | Morning")].find("30.00"), std::string::npos) << lines[at("1 | Morning")];
-    EXPECT_NE(lines[at("1 | Morning")].find("20.00"), std::string::npos) << lines[at("1 | Morning")];
+    EXPECT_NE(lines[at("1 | Morning")].find("30.00"), std::string::npos)
+        << lines[at("1 | Morning")];
+    EXPECT_NE(lines[at("1 | Morning")].find("20.00"), std::string::npos)
+        << lines[at("1 | Morning")];
     ASSERT_GE(at("1 | Evening"), 0) << ::testing::PrintToString(lines);
-    EXPECT_NE(lines[at("1 | Evening")].find("45.50"), std::string::npos) << lines[at("1 | Evening")];
+    EXPECT_NE(lines[at("1 | Evening")].find("45.50"), std::string::npos)
+        << lines[at("1 | Evening")];
     ASSERT_GE(at("2 | Morning"), 0) << ::testing::PrintToString(lines);
-    EXPECT_NE(lines[at("2 | Morning")].find("10.00"), std::string::npos) << lines[at("2 | Morning")];
+    EXPECT_NE(lines[at("2 | Morning")].find("10.00"), std::string::npos)
+        << lines[at("2 | Morning")];
     EXPECT_EQ(session.SharedRs.RecordCount(), 3);
 }
 
