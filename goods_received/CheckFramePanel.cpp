@@ -95,19 +95,23 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
     core::Session& s = window_.Session();
     const QDate from = FChkGrn.Value(), to = tChkGrn.Value();
     s.SqlText = gr::ReconcileNotesQuery(gr::ReconcileRange(from, to));
-    // The accounts entries are read here (the accounts database is another
-    // file, opened for this run); then, off the window's thread with the
-    // report window's bar and Cancel, MixInvoice is filled and its list read
-    // in a copy of a connection of its own, and the run's rows are written
-    // into the shop's table in one transaction by that connection (one that
-    // may write it) before the list is handed over: what reads the table
-    // afterwards reads what this run did. A stopped or failed run writes
-    // nothing.
+    // The accounts database is another file, opened for this run. Where it
+    // gives a reader of its own, its entries are read off the window's
+    // thread at the start of the fill, on that reader (used and closed by
+    // the fill alone); otherwise they are read here. Then, off the window's
+    // thread with the report window's bar and Cancel, MixInvoice is filled
+    // and its list read in a copy of a connection of its own, and the run's
+    // rows are written into the shop's table in one transaction by that
+    // connection (one that may write it) before the list is handed over:
+    // what reads the table afterwards reads what this run did. A stopped or
+    // failed run writes nothing.
     auto accounts = std::make_shared<gr::ReconcileAccounts>();
+    auto accountsReader = std::make_shared<std::unique_ptr<sql::Connection>>();
     {
         ui::BusyCursor busy;
         const bool ran = core::RunWithAccounts(s, [&](sql::Connection&, sql::Connection& acc) {
-            *accounts = gr::ReadReconcileAccounts(acc, from, to, layout);
+            *accountsReader = acc.NewReader();
+            if (!*accountsReader) *accounts = gr::ReadReconcileAccounts(acc, from, to, layout);
         });
         if (!ran) return;
     }
@@ -134,7 +138,10 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
     if (design)
         read = report::StartFillingRows(
             core::MainConnectionOf(s),
-            [accounts, shopName, list](sql::Connection& c, const sql::RunWatch& watch) {
+            [accounts, accountsReader, from, to, layout, shopName, list](
+                sql::Connection& c, const sql::RunWatch& watch) {
+                if (std::unique_ptr<sql::Connection> reader = std::move(*accountsReader))
+                    *accounts = gr::ReadReconcileAccounts(*reader, from, to, layout, watch);
                 gr::ReconcileOutcome r = gr::ReconcileRows(c, *accounts, shopName, list, watch);
                 gr::KeepReconcile(c, r.table, watch);
                 return std::move(r.rows);
@@ -143,7 +150,10 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
     if (!read) {
         // No connection of its own to be had (a server database, or the
         // program's connection inside a transaction), or no report window:
-        // the run on the program's connection, here.
+        // the run on the program's connection, here (the accounts entries
+        // too, where they were left to the fill).
+        if (std::unique_ptr<sql::Connection> reader = std::move(*accountsReader))
+            *accounts = gr::ReadReconcileAccounts(*reader, from, to, layout);
         const gr::ReconcileOutcome r =
             gr::RefillReconcile(core::MainConnectionOf(s), *accounts, shopName, list);
         if (!shown(r.rows) || !design) return;

@@ -117,20 +117,23 @@ const char* ReconcileDesign(ReconcileLayout layout) {
 }
 
 ReconcileAccounts ReadReconcileAccounts(sql::Connection& accounts, const QDate& from,
-                                        const QDate& to, ReconcileLayout layout) {
+                                        const QDate& to, ReconcileLayout layout,
+                                        const sql::RunWatch& watch) {
     ReconcileAccounts out;
     out.layout = layout;
     // Dates that are no dates make an empty range: nothing of either side.
     out.haveRange = from.isValid() && to.isValid();
     out.range = ReconcileRange(from, to);
     if (!out.haveRange) return out;
-    // Read as they come, row by row: this runs on the window's thread, and a
-    // year of entries need not be held twice.
+    // Read as they come, row by row: a year of entries need not be held
+    // twice, and a Cancel is seen between rows.
+    watch.Check();
     const std::unique_ptr<sql::RowStream> rows = accounts.Stream(ReconcileVouchersQuery(out.range));
     const int date = FieldOf(*rows, "GrnDate"), supplier = FieldOf(*rows, "SupplierName"),
               grn = FieldOf(*rows, "Grn"), billno = FieldOf(*rows, "Billno"),
               total = FieldOf(*rows, "NetTotal");
     while (rows->Next()) {
+        watch.Check();
         ReconcileEntry e;
         e.date = rows->Field(date);
         e.supplier = sql::TrimBlanks(TextOf(rows->Field(supplier)));

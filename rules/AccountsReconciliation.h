@@ -96,8 +96,12 @@ struct ReconcileAccounts {
     bool haveRange = false;  // both dates are dates
     std::vector<ReconcileEntry> entries;
 };
+// Read on the window's thread with an empty watch, or off it on a reader of
+// the accounts database's own (Connection::NewReader) with the run's watch:
+// its stop is looked at before the statement and between rows.
 ReconcileAccounts ReadReconcileAccounts(sql::Connection& accounts, const QDate& from,
-                                        const QDate& to, ReconcileLayout layout);
+                                        const QDate& to, ReconcileLayout layout,
+                                        const sql::RunWatch& watch = {});
 // Then the list where no such connection is had: ReconcileOn's work on the
 // program's connection (`main`) after its accounts read.
 ReconcileOutcome RefillReconcile(sql::Connection& main, const ReconcileAccounts& accounts,

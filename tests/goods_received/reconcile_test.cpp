@@ -24,6 +24,7 @@
 #include "fixtures/Shop.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
+#include "fixtures/WorkerThreads.h"
 #include "goods_received/CheckFramePanel.h"
 #include "goods_received/DemoNotes.h"
 #include "goods_received/ReconcileReports.h"
@@ -461,12 +462,13 @@ class ReconcileWindow : public recontest::ReconcileShop {
 };
 
 // The check's buttons make their list off the window's thread: the accounts
-// entries are read first, then the notes and entries go into a copy of
-// MixInvoice on a worker (held at a gate here, so however small the shop
-// the run is long) with the report window's bar and Cancel. Cancel shows
-// nothing and leaves MixInvoice as another station left it; let go, the
-// sheet has the sums done by hand, SharedRs the list's rows and MixInvoice
-// the run's rows. A range without a note or entry says so.
+// entries are read first (on a reader of the accounts database's own), then
+// the notes and entries go into a copy of MixInvoice on a worker (held at a
+// gate here, so however small the shop the run is long) with the report
+// window's bar and Cancel. Cancel shows nothing and leaves MixInvoice as
+// another station left it; let go, the sheet has the sums done by hand,
+// SharedRs the list's rows and MixInvoice the run's rows. A range without a
+// note or entry says so.
 TEST_F(ReconcileWindow, TheCheckIsMadeOffTheWindowsThreadWithItsBarAndCancel) {
     report::RowsRead::ShortRead background(0, 0);
     session.reports = std::make_unique<report::Reports>();
@@ -476,6 +478,15 @@ TEST_F(ReconcileWindow, TheCheckIsMadeOffTheWindowsThreadWithItsBarAndCancel) {
     auto* gated = new fixtures::GatedMain(std::move(session.MainConnection), gate);
     session.MainConnection.reset(gated);
     core::SessionWindow window(session);
+    // Every statement on the accounts database, its readers' too, with the
+    // thread that ran it: the accounts connection is wrapped as soon as it
+    // is opened for a run (the status bar is told then).
+    auto accountsLog = std::make_shared<fixtures::StatementLog>();
+    session.StatusPanelText = [&](int panel, const std::string&) {
+        if (panel == 4 && session.AccountsConnection)
+            session.AccountsConnection = std::make_unique<fixtures::LoggedConnection>(
+                std::move(session.AccountsConnection), accountsLog, false);
+    };
     QGroupBox frame(&window);
     ui::Adodc adoPurchase(&window, "adoPurchase");
     adoPurchase.SetConnectionSlot(&session.MainConnection);
@@ -502,9 +513,11 @@ TEST_F(ReconcileWindow, TheCheckIsMadeOffTheWindowsThreadWithItsBarAndCancel) {
     EXPECT_EQ(Mix(), before);
     EXPECT_EQ(session.SharedRs.RecordCount(), 0);
     EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
-    // the accounts database was read and closed again before the worker ran
+    // the accounts database's connection of the run is closed again (its
+    // reader is the fill's)
     EXPECT_FALSE(session.AccountsConnection->IsOpen());
 
+    accountsLog->Forget();
     QTest::mouseClick(&panel.btnGrnDiff, Qt::LeftButton);
     v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
@@ -515,6 +528,14 @@ TEST_F(ReconcileWindow, TheCheckIsMadeOffTheWindowsThreadWithItsBarAndCancel) {
     EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
     EXPECT_EQ(gated->workers, 2);
     EXPECT_NE(gate->RanOn(), std::this_thread::get_id());
+    // the accounts entries too were read off the window's thread, on a
+    // reader of the accounts database's own
+    const std::vector<fixtures::StatementLog::Ran> entriesRead = accountsLog->Naming("VoucherGrns");
+    ASSERT_EQ(entriesRead.size(), 1u);
+    for (const fixtures::StatementLog::Ran& r : entriesRead) {
+        EXPECT_TRUE(r.onWorker) << r.text;
+        EXPECT_NE(r.thread, std::this_thread::get_id()) << r.text;
+    }
     const std::string a = kArabic;
     // the notes (99.60 and 340.25 stored whole) and the accounts credits
     // negated, book by book; the shop's own note left out
