@@ -589,22 +589,20 @@ TEST_F(PartyLedgerWorkerTest, TheWorkTableHoldsWhatTheWrittenOutStatementsStored
         {7, "Cash"}, {101, "Karim Stores"}, {111, "دار السكر"}};
     auto writtenOut = [&](sql::Connection& c) {
         core::PrivateTable work(c, "TempVoucher");
-        for (auto [side, other] :
-             {std::pair<const char*, const char*>{"DR", "CR"}, {"CR", "DR"}}) {
-            sql::Recordset rs = c.Execute(
-                "select * FROM Vouchers where not billno=-1 and " + std::string(side) +
-                " = 110 and vdate between " + core::SqlDateLiteral(between.from) + " and " +
-                core::SqlDateLiteral(between.to));
+        for (auto [side, other] : {std::pair<const char*, const char*>{"DR", "CR"}, {"CR", "DR"}}) {
+            sql::Recordset rs =
+                c.Execute("select * FROM Vouchers where not billno=-1 and " + std::string(side) +
+                          " = 110 and vdate between " + core::SqlDateLiteral(between.from) +
+                          " and " + core::SqlDateLiteral(between.to));
             for (; !rs.Eof(); rs.MoveNext()) {
                 const sql::Value& o = rs.Field(other);
                 const auto name = names.find(o.IsNull() ? 0 : o.Int());
                 c.Execute("insert into tempvoucher (PName," + std::string(side) +
                           ",R,VDate,Narration," + other + ",vcode) values (" +
                           sql::QuoteN(name == names.end() ? "0" : name->second) + "," +
-                          sql::NumberLiteral(
-                              core::RoundHalfEven(rs.Field("Amount").Number(), 2)) +
-                          ",0," + core::SqlDateLiteral(core::StoredDate(rs.Field("VDate"))) +
-                          "," + sql::QuoteN(rs.Field("Narration").Text()) + ",0," +
+                          sql::NumberLiteral(core::RoundHalfEven(rs.Field("Amount").Number(), 2)) +
+                          ",0," + core::SqlDateLiteral(core::StoredDate(rs.Field("VDate"))) + "," +
+                          sql::QuoteN(rs.Field("Narration").Text()) + ",0," +
                           std::to_string(rs.Field("VCode").Int()) + " )");
             }
         }
@@ -619,12 +617,14 @@ TEST_F(PartyLedgerWorkerTest, TheWorkTableHoldsWhatTheWrittenOutStatementsStored
         ASSERT_EQ(expected.size(), 8u);
         // the half cents, the quotes, the missing other side and narration
         // as the written-out statements stored them
-        EXPECT_NE(std::find_if(expected.begin(), expected.end(),
-                               [](const std::string& l) {
-                                   return l.find("'سكر ''أبيض'' O''Neil'|'Karim Stores'|0.38|0.0|0|149.75|20") !=
-                                          std::string::npos;
-                               }),
-                  expected.end());
+        EXPECT_NE(
+            std::find_if(
+                expected.begin(), expected.end(),
+                [](const std::string& l) {
+                    return l.find("'سكر ''أبيض'' O''Neil'|'Karim Stores'|0.38|0.0|0|149.75|20") !=
+                           std::string::npos;
+                }),
+            expected.end());
         Rows_ got;
         rules::accounts::RunWatch watch;
         watch.read = [&](sql::Connection& run, const std::string& query) {
