@@ -45,7 +45,8 @@
 // grnlist, deptsheet or ledger some of them; BENCH_OFFICE_FILE another shop
 // file whose year starts on BENCH_YEAR_FROM. BENCH_PAGES_TO names a folder
 // that gets the lines of every page each report shows (one file a report
-// and way), to compare the pages of two builds.
+// and way), to compare the pages of two builds; BENCH_LISTING_WAY=now or
+// before runs one way only (under a heap profiler, say).
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -56,8 +57,6 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QImage>
-#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -258,10 +257,10 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const Case& k, do
         QEventLoop loop;
         auto firstPage = [&] {
             if (s.first > 0 || viewer.PageCount() < 1) return;
-            // the first page painted as the screen paints it
-            QImage shot(viewer.Preview()->viewport()->size(), QImage::Format_RGB32);
-            QPainter p(&shot);
-            viewer.Preview()->viewport()->render(&p);
+            // the first page painted now, as the screen paints it: into the
+            // window's own backing store (an image of its own beside it
+            // would count as the report's memory, and the program makes none)
+            viewer.Preview()->viewport()->repaint();
             s.first = clock.nsecsElapsed() * 1e-9;
         };
         QObject::connect(&viewer, &report::ReportViewer::Progress, &viewer, firstPage);
@@ -374,19 +373,27 @@ std::string OfficeFile(const std::string& self) {
     return {};
 }
 
-// The text SQLite runs for the layer: its translation of the query.
+// The text SQLite runs for the layer: its translation of the query, as a
+// reader of its own (SQLite's small page cache) starts it: its first row
+// only, so that a long sort's memory is not the run's peak.
 std::string Translated(sql::SqliteConnection& db, const std::string& query) {
+    std::unique_ptr<sql::Connection> reader = db.NewReader();
+    auto* on = dynamic_cast<sql::SqliteConnection*>(reader.get());
+    if (!on) on = &db;
     std::string translated;
     sqlite3_trace_v2(
-        db.Handle(), SQLITE_TRACE_STMT,
+        on->Handle(), SQLITE_TRACE_STMT,
         [](unsigned, void* into, void* st, void*) {
             if (const char* t = sqlite3_sql(static_cast<sqlite3_stmt*>(st)))
                 *static_cast<std::string*>(into) = t;
             return 0;
         },
         &translated);
-    sql::Recordset rs = db.Execute(query);
-    sqlite3_trace_v2(db.Handle(), 0, nullptr, nullptr);
+    {
+        const std::unique_ptr<sql::RowStream> rows = on->Stream(query);
+        rows->Next();
+    }
+    sqlite3_trace_v2(on->Handle(), 0, nullptr, nullptr);
     return translated;
 }
 
@@ -799,8 +806,11 @@ int main(int argc, char** argv) {
             return buf;
         }
     };
+    // BENCH_LISTING_WAY=now or before: only that way of each report.
+    const char* way = std::getenv("BENCH_LISTING_WAY");
     for (const Case& k : cases) {
         if (!wanted(k.what.c_str())) continue;
+        if (way && k.onThread != (std::string(way) == "before")) continue;
         sql::SqliteConnection& on = k.db ? *k.db : db;
         const std::string file = k.file.empty() ? office : k.file;
         const std::string sql = k.shellQuery.empty() ? Translated(on, k.run.query) : k.shellQuery;

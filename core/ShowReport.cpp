@@ -196,6 +196,19 @@ void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<
     Into(viewer, design, texts, options);
 }
 
+void ShowReportWhenReadIn(ReportViewer& viewer, core::Session& s,
+                          const std::shared_ptr<Design>& design, std::shared_ptr<RowsRead> read,
+                          const TextValues& texts, const ShowOptions& options,
+                          std::function<bool(const sql::Recordset&)> accept) {
+    if (!design) throw std::logic_error("ShowReport without a design");
+    Into(viewer, design, texts, options,
+         [&s, design, read, accept = std::move(accept), keepRows = options.keepRows,
+          soFar = options.noticeSoFar](ReportViewer& v) mutable {
+             v.ViewRead(design, std::move(read),
+                        FeedWhenRead(s, design, std::move(accept), keepRows), soFar);
+         });
+}
+
 void ShowReportWithoutData(core::Session& s, const std::shared_ptr<Design>& design,
                            const TextValues& texts, const ShowOptions& options) {
     if (!design) throw std::logic_error("ShowReport without a design");

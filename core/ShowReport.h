@@ -120,5 +120,11 @@ void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<
 void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<Design>& design,
                   const sql::Recordset& rows, const TextValues& texts = {},
                   const ShowOptions& options = {});
+// ShowReportWhenRead into such a viewer: it shows its bar while the rows are
+// read, and the report once they are in.
+void ShowReportWhenReadIn(ReportViewer& viewer, core::Session& s,
+                          const std::shared_ptr<Design>& design, std::shared_ptr<RowsRead> read,
+                          const TextValues& texts = {}, const ShowOptions& options = {},
+                          std::function<bool(const sql::Recordset&)> accept = {});
 
 }  // namespace report

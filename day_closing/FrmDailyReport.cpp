@@ -9,12 +9,15 @@
 #include "core/CounterWalk.h"
 #include "core/Errors.h"
 #include "core/GridDates.h"
+#include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
 #include "core/WindowRegistry.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
+#include "core/sql/RunWatch.h"
 #include "core/sql/Trim.h"
+#include "core/sql/WatchedConnection.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
@@ -530,19 +533,55 @@ core::WalkHooks FrmDailyReport::BeginTransfer(const std::string& counterList,
 
 void FrmDailyReport::ShowCounterReport(rules::day_closing::CounterWiseBillSource source) {
     core::Session& s = Session();
-    sql::Recordset rows;
     sql::Connection& main = core::MainConnectionOf(s);
-    const std::string notice = rules::day_closing::ReadWatchingPosting(
-        main, [&] { rows = CounterWiseSaleRows(main, source, s.MasterSaleMode, FDate->Value()); });
-    if (!s.reports) return;
+    const int mode = s.MasterSaleMode;
+    const QDate day = FDate->Value();
+    if (!s.reports) {
+        sql::Recordset rows;
+        rules::day_closing::ReadWatchingPosting(
+            main, [&] { rows = CounterWiseSaleRows(main, source, mode, day); });
+        return;
+    }
+    const std::shared_ptr<report::Design> design = s.reports->Shared("CounterReport");
+    const report::TextValues texts = {
+        {"ShopName", s.ShopName},
+        {"Title", rules::day_closing::CounterReportTitle(FDate->Value(), TDate->Value())}};
     report::ShowOptions o;
     o.keepQuery = false;
-    o.notice = notice;
-    report::ShowReportIn(
-        *CRVS, s, s.reports->Shared("CounterReport"), rows,
-        {{"ShopName", s.ShopName},
-         {"Title", rules::day_closing::CounterReportTitle(FDate->Value(), TDate->Value())}},
-        o);
+    // A day of a big shop's bills takes a while to gather: its work table is
+    // filled and read on a connection of its own, off the window's thread,
+    // with the viewer's bar and Cancel, watching the posting lock meanwhile.
+    // Where the database gives no such connection, here.
+    std::shared_ptr<core::ReadingLooks> looks = rules::day_closing::PostingLooks(main);
+    looks->Begin();
+    std::shared_ptr<report::RowsRead> read = report::StartFillingRows(
+        main,
+        [source, mode, day](sql::Connection& c, const sql::RunWatch& w) {
+            sql::WatchedConnection watched(c, w);
+            return CounterWiseSaleRows(watched, source, mode, day);
+        },
+        *design);
+    if (!read || read->Done()) {
+        sql::Recordset rows;
+        if (read) {
+            rows = *read->Rows();
+            o.notice = looks->End();
+        } else {
+            o.notice = rules::day_closing::ReadWatchingPosting(
+                main, [&] { rows = CounterWiseSaleRows(main, source, mode, day); });
+        }
+        s.SharedRs = rows;
+        report::ShowReportIn(*CRVS, s, design, rows, texts, o);
+        return;
+    }
+    o.keepRows = true;
+    o.noticeSoFar = [looks] { return looks->End(); };
+    report::ShowReportWhenReadIn(*CRVS, s, design, std::move(read), texts, o,
+                                 [looks, design](const sql::Recordset&) {
+                                     if (std::string notice = looks->End(); !notice.empty())
+                                         design->SetNotice(notice);
+                                     return true;
+                                 });
 }
 
 void FrmDailyReport::EndTransfer(bool allWell, const std::string& summary,

@@ -1,7 +1,6 @@
 #include "goods_received/CheckFramePanel.h"
 
 #include <QGridLayout>
-#include <exception>
 #include <memory>
 
 #include "core/Connections.h"
@@ -97,10 +96,12 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
     const QDate from = FChkGrn.Value(), to = tChkGrn.Value();
     s.SqlText = gr::ReconcileNotesQuery(gr::ReconcileRange(from, to));
     // The accounts entries are read here (the accounts database is another
-    // file, opened for this run); then MixInvoice is filled and its list read
-    // in a copy of a connection of its own off the window's thread, with the
-    // report window's bar and Cancel, and the run's rows are written into
-    // the shop's table once the list is in. A stopped or failed run writes
+    // file, opened for this run); then, off the window's thread with the
+    // report window's bar and Cancel, MixInvoice is filled and its list read
+    // in a copy of a connection of its own, and the run's rows are written
+    // into the shop's table in one transaction by that connection (one that
+    // may write it) before the list is handed over: what reads the table
+    // afterwards reads what this run did. A stopped or failed run writes
     // nothing.
     auto accounts = std::make_shared<gr::ReconcileAccounts>();
     {
@@ -111,8 +112,6 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
         if (!ran) return;
     }
     const std::string shopName = s.ShopName;
-    // What the worker makes besides the list: every row of its MixInvoice.
-    auto table = std::make_shared<sql::Recordset>();
     // Once the list is in: SharedRs gets it; an empty list is said instead
     // of a sheet.
     auto shown = [&s, from, to](const sql::Recordset& rows) {
@@ -125,18 +124,6 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
                        ui::Buttons::Ok, ui::Icon::Information);
         return false;
     };
-    // The same once a worker made it: the shop's table first gets the run's
-    // rows.
-    auto keep = [&s, table, shown](const sql::Recordset& rows) {
-        try {
-            gr::KeepReconcile(core::MainConnectionOf(s), *table);
-        } catch (const std::exception& e) {
-            ui::Prompt& prompt = s.prompt ? *s.prompt : ui::DesktopPrompt();
-            prompt.Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical);
-            return false;
-        }
-        return shown(rows);
-    };
     ui::BusyCursor busy;
     std::shared_ptr<report::Design> design =
         s.reports ? s.reports->New(gr::ReconcileDesign(layout)) : nullptr;
@@ -147,12 +134,12 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
     if (design)
         read = report::StartFillingRows(
             core::MainConnectionOf(s),
-            [accounts, shopName, list, table](sql::Connection& c, const sql::RunWatch& watch) {
+            [accounts, shopName, list](sql::Connection& c, const sql::RunWatch& watch) {
                 gr::ReconcileOutcome r = gr::ReconcileRows(c, *accounts, shopName, list, watch);
-                *table = std::move(r.table);
-                return r.rows;
+                gr::KeepReconcile(c, r.table, watch);
+                return std::move(r.rows);
             },
-            *design);
+            *design, true);
     if (!read) {
         // No connection of its own to be had (a server database, or the
         // program's connection inside a transaction), or no report window:
@@ -165,12 +152,12 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
     }
     if (read->Done()) {
         const sql::Recordset rows = *read->Rows();
-        if (!keep(rows)) return;
+        if (!shown(rows)) return;
         report::ShowReport(s, design, rows, {}, o);
         return;
     }
     o.keepRows = true;
-    report::ShowReportWhenRead(s, design, std::move(read), {}, o, keep);
+    report::ShowReportWhenRead(s, design, std::move(read), {}, o, shown);
 }
 
 void CheckFramePanel::FChkGrn_DateChosen() {

@@ -1,6 +1,8 @@
 #include "rules/AccountsReconciliation.h"
 
+#include <QString>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/PrivateTable.h"
@@ -17,6 +19,18 @@ namespace {
 
 std::string TextOf(const sql::Value& v) {
     return v.IsNull() ? std::string() : v.Text();
+}
+
+// The index of a field of the rows by its name (letter case aside).
+int FieldOf(const sql::RowStream& rows, const std::string& name) {
+    for (int i = 0; i < rows.FieldCount(); ++i)
+        if (QString::fromStdString(rows.FieldName(i))
+                .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+            return i;
+    throw sql::DbError(
+        "Item cannot be found in the collection corresponding to the requested "
+        "name or ordinal: " +
+        name);
 }
 
 // Every row of MixInvoice, in the order its rows were written.
@@ -110,18 +124,20 @@ ReconcileAccounts ReadReconcileAccounts(sql::Connection& accounts, const QDate& 
     out.haveRange = from.isValid() && to.isValid();
     out.range = ReconcileRange(from, to);
     if (!out.haveRange) return out;
-    sql::Recordset rs = accounts.Execute(ReconcileVouchersQuery(out.range));
-    const int date = rs.FieldIndex("GrnDate"), supplier = rs.FieldIndex("SupplierName"),
-              grn = rs.FieldIndex("Grn"), billno = rs.FieldIndex("Billno"),
-              total = rs.FieldIndex("NetTotal");
-    out.entries.reserve(static_cast<std::size_t>(rs.RecordCount()));
-    for (const auto& row : rs.Rows()) {
+    // Read as they come, row by row: this runs on the window's thread, and a
+    // year of entries need not be held twice.
+    const std::unique_ptr<sql::RowStream> rows = accounts.Stream(ReconcileVouchersQuery(out.range));
+    const int date = FieldOf(*rows, "GrnDate"), supplier = FieldOf(*rows, "SupplierName"),
+              grn = FieldOf(*rows, "Grn"), billno = FieldOf(*rows, "Billno"),
+              total = FieldOf(*rows, "NetTotal");
+    while (rows->Next()) {
         ReconcileEntry e;
-        e.date = row[date];
-        e.supplier = sql::TrimBlanks(TextOf(row[supplier]));
-        e.bookNo =
-            rules::documents::AccountsBookNumber(row[grn], row[billno], BookNumberRuleOf(layout));
-        e.total = (row[total].IsNull() ? 0.0 : row[total].Number()) * -1;
+        e.date = rows->Field(date);
+        e.supplier = sql::TrimBlanks(TextOf(rows->Field(supplier)));
+        e.bookNo = rules::documents::AccountsBookNumber(rows->Field(grn), rows->Field(billno),
+                                                        BookNumberRuleOf(layout));
+        const sql::Value& credit = rows->Field(total);
+        e.total = (credit.IsNull() ? 0.0 : credit.Number()) * -1;
         out.entries.push_back(std::move(e));
     }
     return out;
@@ -167,8 +183,9 @@ ReconcileOutcome ReconcileRows(sql::Connection& c, const ReconcileAccounts& acco
     return out;
 }
 
-void KeepReconcile(sql::Connection& main, const sql::Recordset& table) {
-    rules::documents::KeepMixInvoice(main, table);
+void KeepReconcile(sql::Connection& c, const sql::Recordset& table, const sql::RunWatch& watch) {
+    sql::WatchedConnection watched(c, watch);
+    rules::documents::KeepMixInvoice(watched, table);
 }
 
 }  // namespace rules::goods_received

@@ -107,14 +107,17 @@ ReconcileOutcome RefillReconcile(sql::Connection& main, const ReconcileAccounts&
 // there is a copy of its own, and MixInEqual one that sums that copy, every
 // statement looking at the watch's stop first; the list is read through
 // the watch. `table` gets every row of the copy, which KeepReconcile writes
-// into the shop's MixInvoice once the window has the list, so that the
-// shop's table ends as ReconcileOn leaves it. A stop (sql::ReadStopped) or
-// a failure leaves nothing behind. None runs nothing.
+// into the shop's MixInvoice once the list is made, so that the shop's
+// table ends as ReconcileOn leaves it. A stop (sql::ReadStopped) or a
+// failure leaves nothing behind. None runs nothing.
 ReconcileOutcome ReconcileRows(sql::Connection& c, const ReconcileAccounts& accounts,
                                const std::string& shopName, ReconcileList list,
                                const sql::RunWatch& watch);
-// The run's rows, on the program's connection in one transaction: MixInvoice
-// emptied and given `table` (ReconcileOutcome::table).
-void KeepReconcile(sql::Connection& main, const sql::Recordset& table);
+// The run's rows in one transaction on `c`, a connection that may write the
+// shop's tables (off the window's thread: Connection::NewWriter): MixInvoice
+// emptied and given `table` (ReconcileOutcome::table), every statement
+// looking at the watch's stop first; a stop or a failure rolls it back.
+void KeepReconcile(sql::Connection& c, const sql::Recordset& table,
+                   const sql::RunWatch& watch = {});
 
 }  // namespace rules::goods_received

@@ -8,7 +8,7 @@
 // table in one write transaction on the shop database, and runs take turns
 // (the order window's comparison and the goods-received window's check fill
 // a copy of their own off the window's thread and write its rows into the
-// table in one transaction once they have them: rules/PartyBills.h,
+// table in one transaction once the list is made: rules/PartyBills.h,
 // rules/AccountsReconciliation.h).
 #include <functional>
 #include <string>
@@ -31,9 +31,8 @@ sql::Recordset RefillMixInvoice(sql::Connection& main,
 
 // Empties MixInvoice and writes `rows` (their GrnDate, SupplierName, BookNo,
 // Total and ACIT, in their order) into it, in one write transaction on
-// `main`: how a run made on a copy of its own off the window's thread leaves
-// the table as a run on the table itself would. A failure leaves the table
-// as it was.
+// `main`: how a run made on a copy of its own leaves the table as a run on
+// the table itself would. A failure leaves the table as it was.
 void KeepMixInvoice(sql::Connection& main, const sql::Recordset& rows);
 
 // One row of MixInvoice, its values bound (a supplier's name from another

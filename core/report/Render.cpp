@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTextDocument>
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -421,27 +422,40 @@ void Layouter::CrossTabs(Place place) {
         auto less = [](const sql::Value& a, const sql::Value& b) {
             return CompareValues(a, b) < 0;
         };
+        // Each row's label and column are kept as the number of their key
+        // in the order first met (four bytes each), not as copies of the
+        // keys: over a long report those copies (a date's text is no short
+        // one) took more than the packed rows themselves. Once every key is
+        // known, the numbers go to the keys' places in their order.
         std::map<sql::Value, size_t, decltype(less)> rowIx(less), colIx(less);
-        std::vector<sql::Value> rowKeys(nrows), colKeys(nrows);
+        std::vector<std::uint32_t> rowOf(nrows), colOf(nrows);
         for (size_t r = 0; r < nrows; ++r) {
             if (r % 4096 == 0) Passed(r);
-            rowKeys[r] = key(At(r, rf));
-            colKeys[r] = key(At(r, cf));
-            rowIx.emplace(rowKeys[r], 0);
-            colIx.emplace(colKeys[r], 0);
+            const size_t rows = rowIx.size(), cols = colIx.size();
+            rowOf[r] =
+                static_cast<std::uint32_t>(rowIx.emplace(key(At(r, rf)), rows).first->second);
+            colOf[r] =
+                static_cast<std::uint32_t>(colIx.emplace(key(At(r, cf)), cols).first->second);
         }
         PassDone(nrows);
+        std::vector<size_t> rowAt(rowIx.size()), colAt(colIx.size());
         size_t n = 0;
-        for (auto& [k, i] : rowIx) i = n++;
+        for (auto& [k, i] : rowIx) {
+            rowAt[i] = n;
+            i = n++;
+        }
         n = 0;
-        for (auto& [k, i] : colIx) i = n++;
+        for (auto& [k, i] : colIx) {
+            colAt[i] = n;
+            i = n++;
+        }
         const size_t R = rowIx.size(), C = colIx.size();
         std::vector<Acc> cell(R * C), rowTot(R), colTot(C);
         std::vector<bool> filled(R * C, false);
         Acc grand;
         for (size_t r = 0; r < nrows; ++r) {
             if (r % 4096 == 0) Passed(r);
-            size_t i = rowIx[rowKeys[r]], j = colIx[colKeys[r]];
+            size_t i = rowAt[rowOf[r]], j = colAt[colOf[r]];
             const std::optional<sql::Value> value = At(r, vf);
             const sql::Value* v = value ? &*value : nullptr;
             cell[i * C + j].Add(v);

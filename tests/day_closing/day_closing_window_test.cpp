@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/report/ReportViewer.h"
@@ -30,6 +31,8 @@
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
 #include "fixtures/TypedKeys.h"
+#include "fixtures/Waits.h"
+#include "fixtures/WorkerThreads.h"
 #include "rules/PostingLock.h"
 
 namespace {
@@ -510,6 +513,54 @@ TEST_F(DailyTransferTest, PostBringsTheDayShowsTheCounterReportAndRunsTheTillChe
     w->cmdEndDay_Click();
     EXPECT_EQ(RowsOf(Main(), "select count(*), sum(Total) from BillMaster"), Rows{"4|85.5"});
     EXPECT_NE(prompt.shown.at(0).text.find("Counter 1 (Counter1): 0 posted"), std::string::npos);
+}
+
+// The day's counter report after Post is gathered by a worker, off the
+// window's thread, with the viewer's bar; its lines are the same: counter 1
+// Morning cash 30.00 and a card bill of 20.00, Evening cash 45.50, counter 2
+// Morning a return of 10.00. SharedRs ends holding its three rows.
+TEST_F(DailyTransferTest, TheCounterReportIsGatheredOffTheWindowsThread) {
+    report::RowsRead::ShortRead background(0, 0);
+    Day();
+    w.reset();
+    const std::shared_ptr<fixtures::StatementLog> log =
+        fixtures::LogStatements(session.MainConnection);
+    w = std::make_unique<FrmDailyReport>(session);
+    w->Show();
+    w->FDate->SetValue(kDay);
+    w->TDate->SetValue(kDay);
+    w->ShiftID->ChooseRow(0);
+    w->CounterList->SetText("12");
+    log->Forget();
+    QTest::mouseClick(w->cmdEndDay, Qt::LeftButton);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return w->CRVS->Counted(); }));
+    const std::vector<fixtures::StatementLog::Ran> read =
+        log->Naming("Select * from SaleTable Order by Counter,Shift desc");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_TRUE(read[0].onWorker);
+    EXPECT_NE(read[0].thread, std::this_thread::get_id());
+    for (const fixtures::StatementLog::Ran& r : log->Naming("insert into SaleTable"))
+        EXPECT_TRUE(r.onWorker) << r.text;
+    EXPECT_TRUE(ShownHas("Counter Wise Sale Report From 05/07/2011 To 05/07/2011"))
+        << ::testing::PrintToString(Shown());
+    const Rows lines = Shown();
+    auto at = [&](const std::string& part) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_GE(at("1 | Morning"), 0) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[at("1 | Morning")].find("30.00"), std::string::npos)
+        << lines[at("1 | Morning")];
+    EXPECT_NE(lines[at("1 | Morning")].find("20.00"), std::string::npos)
+        << lines[at("1 | Morning")];
+    ASSERT_GE(at("1 | Evening"), 0) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[at("1 | Evening")].find("45.50"), std::string::npos)
+        << lines[at("1 | Evening")];
+    ASSERT_GE(at("2 | Morning"), 0) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[at("2 | Morning")].find("10.00"), std::string::npos)
+        << lines[at("2 | Morning")];
+    EXPECT_EQ(session.SharedRs.RecordCount(), 3);
 }
 
 TEST_F(DailyTransferTest, PostWithAnUnreachableCounterOrARefusedBillSaysSo) {

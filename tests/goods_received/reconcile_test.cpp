@@ -335,8 +335,10 @@ std::vector<std::string> StoredMix(const std::string& file) {
 // that may write only tables of its own, then kept) gives every list of
 // both layouts exactly as the one-step run does, and leaves the shop's
 // MixInvoice stored as that run leaves it, row for row; the shop's table is
-// untouched until it is kept. Stopped at any statement, the run ends with
-// ReadStopped and leaves no copy behind.
+// untouched until it is kept. The run as the window makes it, the list and
+// then the rows kept by a connection that may write the shop's tables,
+// stopped at any statement, ends with ReadStopped and leaves no copy behind
+// and the shop's table as it was.
 TEST_F(Reconcile, TheListsMadeOnAWorkerAreTheOneStepRunsAndStopAtAnyStatement) {
     auto* db = dynamic_cast<sql::SqliteConnection*>(session.MainConnection.get());
     ASSERT_NE(db, nullptr);
@@ -346,7 +348,6 @@ TEST_F(Reconcile, TheListsMadeOnAWorkerAreTheOneStepRunsAndStopAtAnyStatement) {
     auto mixCount = [&] {
         return session.MainConnection->Execute("select count(*) from MixInvoice").Field(0).Number();
     };
-    long long statements = 0;
     for (ReconcileLayout layout : {ReconcileLayout::ByBookNumber, ReconcileLayout::BySupplier})
         for (ReconcileList list : {ReconcileList::Unbalanced, ReconcileList::Once,
                                    ReconcileList::SupplierOnce, ReconcileList::All}) {
@@ -372,26 +373,44 @@ TEST_F(Reconcile, TheListsMadeOnAWorkerAreTheOneStepRunsAndStopAtAnyStatement) {
             EXPECT_EQ(mixCount(), 1);
             rules::goods_received::KeepReconcile(*session.MainConnection, r.table);
             EXPECT_EQ(StoredMix(shopFile), stored);
-            statements = count.Statements();
         }
+    // the last case's rows, by supplier, every row listed
+    const std::vector<std::string> storedAll = StoredMix(shopFile);
     Shop("delete from MixInvoice");
     Shop("insert into MixInvoice (BookNo, Total, ACIT) values (1, 5, 'IT')");
     const rules::goods_received::ReconcileAccounts a = rules::goods_received::ReadReconcileAccounts(
         *accounts, from, to, ReconcileLayout::BySupplier);
-    ASSERT_GT(statements, 5);
+    std::unique_ptr<sql::Connection> writer = db->NewWriter();
+    ASSERT_NE(writer, nullptr);
+    auto makeAndKeep = [&](sql::Connection& c, const sql::RunWatch& watch) {
+        const ReconcileOutcome r =
+            rules::goods_received::ReconcileRows(c, a, session.ShopName, ReconcileList::All, watch);
+        rules::goods_received::KeepReconcile(c, r.table, watch);
+    };
+    long long statements = 0;
+    {
+        std::atomic<bool> stop{false};
+        sql::RunWatch watch;
+        watch.stop = &stop;
+        fixtures::StopAtStatement count(*writer, stop, -1);
+        makeAndKeep(count, watch);
+        statements = count.Statements();
+        EXPECT_EQ(StoredMix(shopFile), storedAll);
+    }
+    Shop("delete from MixInvoice");
+    Shop("insert into MixInvoice (BookNo, Total, ACIT) values (1, 5, 'IT')");
+    ASSERT_GT(statements, static_cast<long long>(storedAll.size()));
     for (long long at = 1; at < statements; ++at) {
         SCOPED_TRACE("statement " + std::to_string(at) + " of " + std::to_string(statements));
         std::atomic<bool> stop{false};
         sql::RunWatch watch;
         watch.stop = &stop;
-        fixtures::StopAtStatement stopping(*worker, stop, at);
-        EXPECT_THROW(rules::goods_received::ReconcileRows(stopping, a, session.ShopName,
-                                                          ReconcileList::All, watch),
-                     sql::ReadStopped);
+        fixtures::StopAtStatement stopping(*writer, stop, at);
+        EXPECT_THROW(makeAndKeep(stopping, watch), sql::ReadStopped);
         EXPECT_EQ(mixCount(), 1);
-        // no copy left on the worker: it reads the shop's table and view
-        EXPECT_EQ(worker->Execute("select count(*) from MixInvoice").Field(0).Number(), 1);
-        EXPECT_EQ(worker->Execute("select Total from MixInEqual").Field(0).Number(), 5);
+        // no copy left: the connection reads the shop's table and view
+        EXPECT_EQ(writer->Execute("select count(*) from MixInvoice").Field(0).Number(), 1);
+        EXPECT_EQ(writer->Execute("select Total from MixInEqual").Field(0).Number(), 5);
     }
 }
 
