@@ -666,7 +666,7 @@ TEST_F(StockListsTest, AListMadeOnAWriterStopsAtAnyStatement) {
     watch.stop = &stop;
     long long whole = 0;
     {
-        rules::orders::StockListMade made{p, {}};
+        rules::orders::StockListMade made{p, {}, {}};
         fixtures::StopAtStatement count(*writer, stop, -1);
         const sql::Recordset rows = rules::orders::MakeStockList(count, made, watch);
         whole = count.Statements();
@@ -682,7 +682,7 @@ TEST_F(StockListsTest, AListMadeOnAWriterStopsAtAnyStatement) {
         SCOPED_TRACE("statement " + std::to_string(at) + " of " + std::to_string(whole));
         Exec("update ITEMS set PurchaseQty=99, SaleQty=88");
         stop = false;
-        rules::orders::StockListMade made{p, {}};
+        rules::orders::StockListMade made{p, {}, {}};
         fixtures::StopAtStatement stopping(*writer, stop, at);
         EXPECT_THROW(rules::orders::MakeStockList(stopping, made, watch), sql::ReadStopped);
         // stopped after the last update, the refresh has committed
