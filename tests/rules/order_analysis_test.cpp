@@ -700,8 +700,7 @@ TEST_F(StockListsTest, TheMinusListOfDepartmentsReadsTheGridsItemsOnTheWriter) {
     const rules::orders::StockListPlan p = rules::orders::PlanStockList(4, boxes);
     ASSERT_TRUE(p.fillsEntryGrid);
     const Strings before = Quantities();
-    const Strings refreshed = {"1001|99|88", "1002|99|88", "1003|99|88", "1004|99|88",
-                               "1005|99|6"};
+    const Strings refreshed = {"1001|99|88", "1002|99|88", "1003|99|88", "1004|99|88", "1005|99|6"};
     std::unique_ptr<sql::Connection> writer = db->NewWriter();
     ASSERT_NE(writer, nullptr);
     std::atomic<bool> stop{false};
