@@ -436,10 +436,10 @@ void frmPurchaseOrder::RunStockList(int code) {
         Prompt().Message(plan.refusal, ui::Buttons::Ok, ui::Icon::Information, Caption());
         return;
     }
-    if (plan.fillsEntryGrid) {
-        RunStockListIntoGrid(plan);
+    // The department-wise minus list replaces the entry grid's lines: asked
+    // before the run.
+    if (plan.fillsEntryGrid && !core::MayReplaceLines(Prompt(), GrdDetails, keptLines_, Caption()))
         return;
-    }
     // Refreshing the quantities reads a year of ledger rows: seconds on a
     // shop of years. It runs with the reading of the items, off the window's
     // thread on a connection that may write ITEMS, with the report window's
@@ -456,7 +456,15 @@ void frmPurchaseOrder::RunStockList(int code) {
     auto fill = [made](sql::Connection& c, const sql::RunWatch& watch) {
         return rules::orders::MakeStockList(c, *made, watch);
     };
-    auto done = [&s, made, texts = run.textsOfRows, shop = s.ShopName](const sql::Recordset& rows) {
+    // The entry grid stays open to typing while the list is made: the lines
+    // it holds now are those the operator agreed to replace.
+    QPointer<frmPurchaseOrder> window(this);
+    const std::string agreed = plan.fillsEntryGrid ? core::LinesSnapshot(GrdDetails) : "";
+    auto done = [&s, made, window, agreed, texts = run.textsOfRows,
+                 shop = s.ShopName](const sql::Recordset& rows) {
+        if (made->plan.fillsEntryGrid && window)
+            window->FillGridWithStockList(made->gridItems, agreed);
+        made->gridItems = sql::Recordset();
         if (rows.RecordCount() == 0) {
             ui::Prompt& prompt = s.prompt ? *s.prompt : ui::DesktopPrompt();
             prompt.Message(made->plan.empty, ui::Buttons::Ok, ui::Icon::Information);
@@ -471,31 +479,17 @@ void frmPurchaseOrder::RunStockList(int code) {
     core::RunReport(s, run, fill, done);
 }
 
-// List 4 with departments fills the entry grid with its items before it
-// shows them: the refresh and the grid's rows are done here, on the
-// window's thread, then the list is read as any report is.
-void frmPurchaseOrder::RunStockListIntoGrid(rules::orders::StockListPlan& plan) {
-    auto& s = Session();
-    // The department-wise minus list replaces the entry grid's lines.
-    if (!core::MayReplaceLines(Prompt(), GrdDetails, keptLines_, Caption())) return;
-    ui::BusyCursor busy;
-    sql::Connection& c = core::MainConnectionOf(s);
-    try {
-        rules::orders::NameDepartments(c, plan);
-        rules::orders::RefreshPurchaseSaleQty(c, plan.refresh);
-        sql::Recordset items = c.Execute(plan.items);
-        core::FillEntryGrid(GrdDetails, items, core::ListDescription::Item);
-        KeepLines();
-    } catch (const std::exception& e) {
-        Prompt().Message("The stock list failed: " + core::DescribeError(e), ui::Buttons::Ok,
-                         ui::Icon::Critical, Caption());
+// The minus list's items into the entry grid once they are read. Lines
+// typed or changed while the list was made (the grid no longer holds what
+// the operator agreed to replace) are asked about again: No keeps them and
+// the grid as it is; the list is shown either way.
+void frmPurchaseOrder::FillGridWithStockList(sql::Recordset& items, const std::string& agreed) {
+    if (core::LinesSnapshot(GrdDetails) != agreed &&
+        !core::MayReplaceLines(Prompt(), GrdDetails, agreed, Caption()))
         return;
-    }
-    // The items are read off the window's thread (a department of a big
-    // shop holds tens of thousands); no item: RunReport says what the list
-    // listed instead of a sheet.
-    core::RunReport(
-        s, rules::orders::StockListReport(plan, s.ShopName, rules::orders::UnpostedSalesNote(c)));
+    items.MoveFirst();
+    core::FillEntryGrid(GrdDetails, items, core::ListDescription::Item);
+    KeepLines();
 }
 
 void frmPurchaseOrder::PoStockList_Click() {

@@ -293,7 +293,7 @@ class frmPurchaseOrder : public core::DocumentEntryWindow {
     void WireSaleStock();
     QWidget* SaleStockPage();
     void RunStockList(int code);
-    void RunStockListIntoGrid(rules::orders::StockListPlan& plan);
+    void FillGridWithStockList(sql::Recordset& items, const std::string& agreed);
     void RunPurchaseHistory(int code);
     // Shows a built report, or tells why not; false when nothing was shown.
     bool ShowAnalysis(const rules::orders::BuiltAnalysis& built);

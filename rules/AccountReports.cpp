@@ -3,12 +3,15 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "core/ItemRules.h"
 #include "core/PrivateTable.h"
 #include "core/QueryRoutines.h"
 #include "core/sql/Connection.h"
+#include "core/sql/DbError.h"
+#include "core/sql/Names.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
@@ -22,6 +25,15 @@ using sql::TrimBlanksAndTabs;
 
 std::string Lit(double v) {
     return sql::NumberLiteral(v);
+}
+
+// The place of a column in a stream's rows, found by name as a recordset
+// finds it.
+int ColumnOf(const sql::RowStream& rs, std::string_view name) {
+    for (int i = 0; i < rs.FieldCount(); ++i)
+        if (sql::SameName(rs.FieldName(i), name)) return i;
+    throw sql::DbError(
+        "Item cannot be found in the collection corresponding to the requested name or ordinal.");
 }
 
 // A party code as the statements take it: the number the text begins with,
@@ -251,18 +263,27 @@ PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s, const 
         l.lastStatement = "select * FROM Vouchers where not billno=-1 and 1=1 and  " +
                           std::string(side) + " = " + code + dates + types + " Order By VDate";
         step();
-        sql::Recordset rs = c.Execute(l.lastStatement);
-        for (; !rs.Eof(); rs.MoveNext()) {
+        // The vouchers are walked once, so they are streamed, not held: a
+        // backend that cannot stream reads them whole as before. Writing the
+        // private work table while the read is open is safe: it is no table
+        // the read walks.
+        std::unique_ptr<sql::RowStream> rs = c.Stream(l.lastStatement);
+        const int otherAt = ColumnOf(*rs, other), amountAt = ColumnOf(*rs, "Amount"),
+                  dateAt = ColumnOf(*rs, "VDate"), narrationAt = ColumnOf(*rs, "Narration"),
+                  codeAt = ColumnOf(*rs, "VCode");
+        // One text for every row, its values bound: it is translated and
+        // prepared once, and stores what the literals stored.
+        const std::string insert = "insert into tempvoucher (PName," + std::string(side) +
+                                   ",R,VDate,Narration," + other + ",vcode) values (?,?,0,?,?,0,?)";
+        while (rs->Next()) {
             step();
-            const sql::Value& o = rs.Field(other);
+            const sql::Value& o = rs->Field(otherAt);
             const std::string& name = nameOf(o.IsNull() ? 0 : o.Int());
-            const double amount = core::RoundHalfEven(rs.Field("Amount").Number(), 2);
-            c.Execute("insert into tempvoucher (PName," + std::string(side) +
-                      ",R,VDate,Narration," + other + ",vcode) values (" + sql::QuoteN(name) + "," +
-                      Lit(amount) + ",0," +
-                      core::SqlDateLiteral(core::StoredDate(rs.Field("VDate"))) + "," +
-                      sql::QuoteN(rs.Field("Narration").Text()) + ",0," +
-                      std::to_string(rs.Field("VCode").Int()) + " )");
+            const double amount = core::RoundHalfEven(rs->Field(amountAt).Number(), 2);
+            c.Execute(insert, {sql::Value(name), sql::Value(amount),
+                               core::SqlDateValue(core::StoredDate(rs->Field(dateAt))),
+                               sql::Value(rs->Field(narrationAt).Text()),
+                               sql::Value(rs->Field(codeAt).Int())});
             ++l.voucherRows;
             watch.Count(l.voucherRows);
         }

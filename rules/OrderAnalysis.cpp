@@ -590,6 +590,7 @@ sql::Recordset MakeStockList(sql::Connection& c, StockListMade& made, const sql:
         sql::WatchedConnection watched(c, watch);
         NameDepartments(watched, made.plan);
         RefreshPurchaseSaleQty(watched, made.plan.refresh);
+        if (made.plan.fillsEntryGrid) made.gridItems = watched.Execute(made.plan.items);
         made.stockNote = UnpostedSalesNote(watched);
     }
     return watch.Read(c, made.plan.items);

@@ -209,17 +209,20 @@ std::string UnpostedSalesNote(sql::Connection& c);
 // leaves ITEMS as it was. Returns the updates written.
 int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping);
 
-// A stock list that only shows its items (no entry grid to fill), made in
-// one go on one connection: the departments named in the plan's heading and
-// empty text, the quantities refreshed, the note of what Sold leaves out
+// A stock list made in one go on one connection: the departments named in
+// the plan's heading and empty text, the quantities refreshed, the note of what Sold leaves out
 // (`stockNote`), then the items, read through watch.Read. On a year of
 // ledger rows the refresh takes seconds, so a report runs this off the
 // window's thread on a connection that may write ITEMS
 // (Connection::NewWriter). The stop is looked at before every statement: a
 // stop before the refresh commits rolls it back and ITEMS stays as it was.
+// List 4 with departments (plan.fillsEntryGrid) also reads the items for
+// the entry grid (`gridItems`, every field, read plainly) once they are
+// refreshed, before the note and the list's own read.
 struct StockListMade {
     StockListPlan plan;
     std::string stockNote;
+    sql::Recordset gridItems;
 };
 sql::Recordset MakeStockList(sql::Connection& c, StockListMade& made,
                              const sql::RunWatch& watch = {});

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    // The program waits a fifth of a second for a report's rows before its
+    // The program waits 120 ms for a report's rows before its
     // report window shows a bar. The tests' small shops are read in a few
     // milliseconds, but a sanitizer build on a busy machine can take longer
     // than that; the tests that show a report at once wait up to a second, as

@@ -48,11 +48,12 @@ class RowsRead {
     static std::shared_ptr<RowsRead> Start(std::shared_ptr<sql::Connection> reader, Fetch fetch,
                                            long long rows, int waitMs);
     // What the program waits for: as many rows as a report laid out on the
-    // window's thread (ReportViewer::BackgroundFrom), or a fifth of a
-    // second: keys and clicks wait meanwhile, so a longer read goes on
-    // behind the report window's bar and Cancel.
+    // window's thread (ReportViewer::BackgroundFrom), or 120 ms: keys and
+    // clicks wait meanwhile, and the click's own work and the report
+    // window's making come on top, all within a quarter of a second; a
+    // longer read goes on behind the report window's bar and Cancel.
     static constexpr long long kShortRows = 20000;
-    static constexpr int kShortWait = 200;
+    static constexpr int kShortWait = 120;
     // The read the program waits for (StartReadingRows) while one lives
     // (the one before comes back after it): a test makes every read a long
     // one with {0, 0}.

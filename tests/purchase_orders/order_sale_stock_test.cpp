@@ -21,6 +21,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Clock.h"
+#include "fixtures/GridOperator.h"
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
@@ -733,6 +734,161 @@ TEST_F(SaleStockPageTest, TheStockListsAreRefreshedAndListedOffTheWindowsThread)
     ASSERT_TRUE(fixtures::WaitUntil([&] { return prompt.Count() == 1; }));
     EXPECT_EQ(prompt.Last().text,
               "Department 3 خضار has no item: the Department Wise stock list has nothing to list.");
+}
+
+// The minus list of chosen departments refreshes the minus items'
+// quantities from the ledger and fills the entry grid with the
+// departments' minus items before it shows them: the refresh and the reads
+// off the window's thread (held here at a gate the test opens), the grid
+// filled once the items are in. Cancel leaves the items and the grid as
+// they were; a key typed into the grid while the list is made is not lost
+// (asked about again, No keeps it); let go, the grid holds the items and
+// the items the quantities summed by hand.
+TEST_F(SaleStockPageTest, TheMinusListFillsTheGridOffTheWindowsThread) {
+    report::RowsRead::ShortRead background(0, 0);
+    Exec("update Department set DepartmentName=N'ألبان' where DepartmentID=2");
+    fixtures::Shop(*db).AddDepartment({.id = 3, .name = "خضار", .types = 2});
+    AddItem(1003, "جبنة", 6, 7);
+    AddItem(1004, "سكر", 3, 4, "-", "6");
+    AddItem(1005, "طماطم", 1, 2);
+    Exec("update ITEMS set DepartmentID=2, [Row]=3 where BARCODE=1003");
+    Exec("update ITEMS set DepartmentID=1, [Row]=4 where BARCODE=1004");
+    Exec("update ITEMS set DepartmentID=3, [Row]=1 where BARCODE=1005");
+    // Receipts (1), sales (7, negative), several on a day, on 5 and 9 July.
+    // Rice: 10 + 2.5 - 3 = 9.5, milk 6 - 4 = 2: not minus. Sugar: bought 2 +
+    // 1.5 = 3.5, sold 2 + 1.25 + 3 = 6.25, floor -2.75. Cheese: sold 2 + 1 =
+    // 3, bought nothing. Tomatoes (department 3, not listed): sold 1.
+    const char* ledger[] = {
+        "'2011-07-05', 1001, 10, 1",  "'2011-07-05', 1001, 2.5, 1", "'2011-07-05', 1001, -3, 7",
+        "'2011-07-05', 1002, 6, 1",   "'2011-07-09', 1002, -4, 7",  "'2011-07-05', 1004, 2, 1",
+        "'2011-07-09', 1004, 1.5, 1", "'2011-07-05', 1004, -2, 7",  "'2011-07-05', 1004, -1.25, 7",
+        "'2011-07-09', 1004, -3, 7",  "'2011-07-05', 1003, -2, 7",  "'2011-07-09', 1003, -1, 7",
+        "'2011-07-09', 1005, -1, 7",
+    };
+    for (const char* row : ledger)
+        Exec(std::string("insert into StockDetail (sDate, BarCode, fQty, Types, Post) values (") +
+             row + ", 1)");
+    Exec("update ITEMS set PurchaseQty=0.5, SaleQty=0.25");
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    w.reset();
+    const std::shared_ptr<fixtures::StatementLog> log =
+        fixtures::LogStatements(session.MainConnection);
+    auto* gated = new fixtures::GatedMain(std::move(session.MainConnection), gate);
+    session.MainConnection.reset(gated);
+    w = NewWindow();
+    const std::thread::id windowThread = std::this_thread::get_id();
+    w->resize(1260, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    auto& g = w->GrdDetails;
+    auto quantities = [&] {
+        return Rows("select BARCODE, PurchaseQty, SaleQty from ITEMS order by BARCODE");
+    };
+    auto lines = [&] {
+        Strings out;
+        for (int r = 0; r < g.Rows(); ++r)
+            if (!g.CellText(r, "BarCode").empty())
+                out.push_back(g.CellText(r, "R") + "|" + g.CellText(r, "BarCode") + "|" +
+                              g.CellText(r, "Description") + "|" + g.CellText(r, "Packing"));
+        return out;
+    };
+    // A line typed and not saved: the list asks before it replaces it.
+    g.SetCellText(0, "BarCode", "1001");
+    g.SetCellText(0, "Description", "Rice");
+    const Strings typed = lines();
+    const Strings before = quantities();
+    w->DepartmentList.SetText("1,2");
+    session.SqlText = "what the last report left";
+    auto run = [&](int holdAtUpdate) -> QPointer<report::frmPrint> {
+        gate->HoldAt("Update Items", holdAtUpdate);
+        prompt.answers = {ui::Answer::Yes};
+        const int asked = prompt.Count();
+        Choose(w->dbStock, "Minus Stock (all,Department wise) ");
+        EXPECT_EQ(prompt.Count(), asked + 1) << "the question comes before the run";
+        QPointer<report::frmPrint> v = session.reports->OpenViewer();
+        if (!v) return v;
+        EXPECT_TRUE(v->CRV->Busy());
+        EXPECT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
+        return v;
+    };
+
+    // Held inside the refresh's transaction, then Cancel: the grid and the
+    // items as they were, nothing said.
+    {
+        QPointer<report::frmPrint> v = run(2);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(lines(), typed);
+        QToolButton* cancel = fixtures::BusyReportCancel(*v);
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return !v; }));
+        EXPECT_EQ(prompt.Count(), 1) << prompt.Last().text;
+        EXPECT_EQ(lines(), typed);
+        EXPECT_EQ(quantities(), before);
+        EXPECT_EQ(session.SqlText, "what the last report left");
+    }
+
+    // Sums by hand: the minus items refreshed whatever the departments, the
+    // others as they were.
+    const Strings refreshed = {"1001|0.5|0.25", "1002|0.5|0.25", "1003|0.5|3", "1004|3.5|6.25",
+                               "1005|0.5|1"};
+    const Strings listed = {"1|1003|جبنة|12", "2|1004|سكر|6"};
+
+    // A key typed into the grid while the list is made: asked again once the
+    // items are in, and No keeps what was typed; the list is shown.
+    {
+        QPointer<report::frmPrint> v = run(1);
+        ASSERT_NE(v, nullptr);
+        w->PurchaseTab.SetTab(0);
+        ASSERT_TRUE(fixtures::ShowActive(*w));
+        fixtures::Settle();
+        fixtures::ClickCell(g, 0, "R");
+        fixtures::ClickCell(g, 0, "Description");
+        fixtures::TypeKeys(g, "x");
+        fixtures::PressKey(g, Qt::Key_Return);
+        const Strings changed = lines();
+        ASSERT_NE(changed, typed);
+        prompt.answers = {ui::Answer::No};
+        const int asked = prompt.Count();
+        gate->Open();
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+        ASSERT_EQ(prompt.Count(), asked + 1);
+        EXPECT_NE(prompt.Last().text.find("Replace them with the list?"), std::string::npos)
+            << prompt.Last().text;
+        EXPECT_EQ(lines(), changed);
+        EXPECT_EQ(quantities(), refreshed);
+        Strings shown;
+        for (const std::string& l : v->CRV->ShownLines())
+            if (l.rfind("100", 0) == 0) shown.push_back(l);
+        EXPECT_EQ(shown, (Strings{"1003 | جبنة | 6.00 | 7.00 | 0.500 | 3.000",
+                                  "1004 | سكر | 3.00 | 4.00 | 3.500 | 6.250"}));
+        gate->Close();
+        v->close();
+        QApplication::processEvents();
+    }
+
+    // Let go with nothing typed meanwhile: the grid holds the listed items,
+    // kept as the window's lines (a new list asks nothing), SqlText the items
+    // statement, SharedRs the items, every update off the window's thread.
+    Exec("update ITEMS set PurchaseQty=0.5, SaleQty=0.25");
+    log->Forget();
+    QPointer<report::frmPrint> v = run(1);
+    ASSERT_NE(v, nullptr);
+    const int asked = prompt.Count();
+    gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+    EXPECT_EQ(prompt.Count(), asked) << prompt.Last().text;
+    EXPECT_EQ(lines(), listed);
+    EXPECT_EQ(quantities(), refreshed);
+    EXPECT_EQ(session.SqlText.rfind(" Select * from ItemView where Departmentid in (1,2)", 0), 0u)
+        << session.SqlText;
+    EXPECT_EQ(session.SharedRs.RecordCount(), 2);
+    const std::vector<fixtures::StatementLog::Ran> updates = log->Naming("Update Items");
+    ASSERT_FALSE(updates.empty());
+    for (const fixtures::StatementLog::Ran& r : updates) {
+        EXPECT_TRUE(r.onWorker) << r.text;
+        EXPECT_NE(r.thread, windowThread) << r.text;
+    }
+    EXPECT_GE(gated->workers.load(), 3);
 }
 
 // Codes 4 and 5 write every sold department's margin once the report's

@@ -6,8 +6,11 @@
 #include <QDate>
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 
+#include "core/ItemRules.h"
+#include "core/PrivateTable.h"
 #include "core/QueryRoutines.h"
 #include "core/sql/ForwardingConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
@@ -525,7 +528,12 @@ TEST_F(PartyLedgerWorkerTest, AStopEndsTheRunBetweenRowsAndLeavesNoWorkTable) {
                 stop_ = true;
             return ForwardingConnection::Execute(text);
         }
-        using ForwardingConnection::Execute;
+        sql::Recordset Execute(std::string_view text,
+                               const std::vector<sql::Value>& params) override {
+            if (text.find("insert into tempvoucher") != std::string_view::npos && ++inserts_ == 3)
+                stop_ = true;
+            return ForwardingConnection::Execute(text, params);
+        }
         std::atomic<bool>& stop_;
         int inserts_ = 0;
     };
@@ -552,6 +560,81 @@ TEST_F(PartyLedgerWorkerTest, AStopEndsTheRunBetweenRowsAndLeavesNoWorkTable) {
     written = 0;
     EXPECT_THROW(rules::accounts::PartyLedgerRows(*worker, between, watch), sql::ReadStopped);
     EXPECT_EQ(written.load(), 0);
+}
+
+// Every value the ledger stores in its work table, as SQLite holds it (its
+// quote(): the type and every digit), against what the statements with the
+// values written into their text stored. The fixture adds a narration with a
+// quote in Arabic, a voucher with no other account and one without a
+// narration beside the half cent, the Arabic names and the void voucher.
+TEST_F(PartyLedgerWorkerTest, TheWorkTableHoldsWhatTheWrittenOutStatementsStored) {
+    AddVoucher(20, QDate(2011, 6, 4), "سكر 'أبيض' O'Neil", 110, 101, 0.375);
+    AddVoucher(21, QDate(2011, 6, 4), "No other side", 7, 110, 3.5);
+    AddVoucher(22, QDate(2011, 6, 4), "", 110, 111, 1.005);
+    Exec("update Vouchers set CR = NULL where VCode = 21");
+    Exec("update Vouchers set Narration = NULL where VCode = 22");
+    Exec("update Vouchers set DR = 110 where VCode = 21");
+    const std::string stored =
+        "select quote(VDate) || '|' || quote(Narration) || '|' || quote(PName) || '|' || "
+        "quote(DR) || '|' || quote(CR) || '|' || quote(R) || '|' || quote(PBal) || '|' || "
+        "quote(vcode) as line from tempvoucher order by vcode, DR, CR";
+    auto lines = [&](sql::Connection& c) {
+        Rows_ out;
+        for (sql::Recordset rs = c.Execute(stored); !rs.Eof(); rs.MoveNext())
+            out.push_back(rs.Field(0).Text());
+        return out;
+    };
+    // The statements as they were written, one text for each voucher.
+    const std::map<long long, std::string> names = {
+        {7, "Cash"}, {101, "Karim Stores"}, {111, "دار السكر"}};
+    auto writtenOut = [&](sql::Connection& c) {
+        core::PrivateTable work(c, "TempVoucher");
+        for (auto [side, other] : {std::pair<const char*, const char*>{"DR", "CR"}, {"CR", "DR"}}) {
+            sql::Recordset rs =
+                c.Execute("select * FROM Vouchers where not billno=-1 and " + std::string(side) +
+                          " = 110 and vdate between " + core::SqlDateLiteral(between.from) +
+                          " and " + core::SqlDateLiteral(between.to));
+            for (; !rs.Eof(); rs.MoveNext()) {
+                const sql::Value& o = rs.Field(other);
+                const auto name = names.find(o.IsNull() ? 0 : o.Int());
+                c.Execute("insert into tempvoucher (PName," + std::string(side) +
+                          ",R,VDate,Narration," + other + ",vcode) values (" +
+                          sql::QuoteN(name == names.end() ? "0" : name->second) + "," +
+                          sql::NumberLiteral(core::RoundHalfEven(rs.Field("Amount").Number(), 2)) +
+                          ",0," + core::SqlDateLiteral(core::StoredDate(rs.Field("VDate"))) + "," +
+                          sql::QuoteN(rs.Field("Narration").Text()) + ",0," +
+                          std::to_string(rs.Field("VCode").Int()) + " )");
+            }
+        }
+        c.Execute("update tempVoucher set PBal=" + sql::NumberLiteral(149.75));
+        return lines(c);
+    };
+    const std::unique_ptr<sql::Connection> worker = db->NewWorker();
+    ASSERT_NE(worker, nullptr);
+    for (sql::Connection* c : {worker.get(), static_cast<sql::Connection*>(db.get())}) {
+        SCOPED_TRACE(c == db.get() ? "the program's connection" : "a worker");
+        const Rows_ expected = writtenOut(*c);
+        ASSERT_EQ(expected.size(), 8u);
+        // the half cents, the quotes, the missing other side and narration
+        // as the written-out statements stored them
+        EXPECT_NE(
+            std::find_if(
+                expected.begin(), expected.end(),
+                [](const std::string& l) {
+                    return l.find("'سكر ''أبيض'' O''Neil'|'Karim Stores'|0.38|0.0|0|149.75|20") !=
+                           std::string::npos;
+                }),
+            expected.end());
+        Rows_ got;
+        rules::accounts::RunWatch watch;
+        watch.read = [&](sql::Connection& run, const std::string& query) {
+            got = lines(run);
+            return run.Execute(query);
+        };
+        const rules::accounts::PartyLedger l = rules::accounts::PartyLedgerRows(*c, between, watch);
+        EXPECT_EQ(l.voucherRows, 8);
+        EXPECT_EQ(got, expected);
+    }
 }
 
 // ---- The profit and expense summary ----

@@ -666,7 +666,7 @@ TEST_F(StockListsTest, AListMadeOnAWriterStopsAtAnyStatement) {
     watch.stop = &stop;
     long long whole = 0;
     {
-        rules::orders::StockListMade made{p, {}};
+        rules::orders::StockListMade made{p, {}, {}};
         fixtures::StopAtStatement count(*writer, stop, -1);
         const sql::Recordset rows = rules::orders::MakeStockList(count, made, watch);
         whole = count.Statements();
@@ -682,12 +682,56 @@ TEST_F(StockListsTest, AListMadeOnAWriterStopsAtAnyStatement) {
         SCOPED_TRACE("statement " + std::to_string(at) + " of " + std::to_string(whole));
         Exec("update ITEMS set PurchaseQty=99, SaleQty=88");
         stop = false;
-        rules::orders::StockListMade made{p, {}};
+        rules::orders::StockListMade made{p, {}, {}};
         fixtures::StopAtStatement stopping(*writer, stop, at);
         EXPECT_THROW(rules::orders::MakeStockList(stopping, made, watch), sql::ReadStopped);
         // stopped after the last update, the refresh has committed
         EXPECT_EQ(Quantities(), at < 6 ? before : refreshed);
         // nothing left holding the write lock
+        EXPECT_NO_THROW(Exec("update ITEMS set MaxQty=1 where BARCODE=1001"));
+    }
+}
+
+// The minus list of chosen departments also reads the entry grid's items,
+// every field, once the quantities are refreshed: on the writer, stopped at
+// any statement like the rest of the run.
+TEST_F(StockListsTest, TheMinusListOfDepartmentsReadsTheGridsItemsOnTheWriter) {
+    boxes.departmentList = "2";
+    const rules::orders::StockListPlan p = rules::orders::PlanStockList(4, boxes);
+    ASSERT_TRUE(p.fillsEntryGrid);
+    const Strings before = Quantities();
+    const Strings refreshed = {"1001|99|88", "1002|99|88", "1003|99|88", "1004|99|88", "1005|99|6"};
+    std::unique_ptr<sql::Connection> writer = db->NewWriter();
+    ASSERT_NE(writer, nullptr);
+    std::atomic<bool> stop{false};
+    sql::RunWatch watch;
+    watch.stop = &stop;
+    long long whole = 0;
+    {
+        rules::orders::StockListMade made{p, {}, {}};
+        fixtures::StopAtStatement count(*writer, stop, -1);
+        const sql::Recordset rows = rules::orders::MakeStockList(count, made, watch);
+        whole = count.Statements();
+        EXPECT_EQ(Texts(rows, {"BARCODE"}), (Strings{"1005"}));
+        EXPECT_EQ(Texts(made.gridItems, {"BarCode", "Description", "Packing"}),
+                  Texts(db->Execute(p.items), {"BarCode", "Description", "Packing"}));
+        EXPECT_EQ(Texts(made.gridItems, {"BarCode"}), (Strings{"1005"}));
+    }
+    EXPECT_EQ(Quantities(), refreshed);
+    // the grouped read, one update, the grid's items, the unposted days, the
+    // list's items (the minus list's heading names no department)
+    ASSERT_EQ(whole, 5);
+    for (long long at = 1; at < whole; ++at) {
+        SCOPED_TRACE("statement " + std::to_string(at) + " of " + std::to_string(whole));
+        Exec("update ITEMS set PurchaseQty=99, SaleQty=88");
+        stop = false;
+        rules::orders::StockListMade made{p, {}, {}};
+        fixtures::StopAtStatement stopping(*writer, stop, at);
+        EXPECT_THROW(rules::orders::MakeStockList(stopping, made, watch), sql::ReadStopped);
+        // stopped after the update, the refresh has committed; after the
+        // grid's read, its items are in
+        EXPECT_EQ(Quantities(), at < 2 ? before : refreshed);
+        EXPECT_EQ(made.gridItems.RecordCount(), at < 3 ? 0 : 1);
         EXPECT_NO_THROW(Exec("update ITEMS set MaxQty=1 where BARCODE=1001"));
     }
 }
