@@ -180,10 +180,7 @@ void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const s
 void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<Design>& design,
                   const std::string& query, const TextValues& texts, const ShowOptions& options) {
     if (std::shared_ptr<RowsRead> read = FetchOrStart(s, design, query, options)) {
-        Into(viewer, design, texts, options,
-             [&s, design, read, soFar = options.noticeSoFar](ReportViewer& v) mutable {
-                 v.ViewRead(design, std::move(read), FeedWhenRead(s, design, {}), soFar);
-             });
+        ShowReportWhenReadIn(viewer, s, design, std::move(read), texts, options);
         return;
     }
     Into(viewer, design, texts, options);
