@@ -10,8 +10,6 @@
 #include "core/PrivateTable.h"
 #include "core/QueryRoutines.h"
 #include "core/sql/Connection.h"
-#include "core/sql/DbError.h"
-#include "core/sql/Names.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
@@ -25,15 +23,6 @@ using sql::TrimBlanksAndTabs;
 
 std::string Lit(double v) {
     return sql::NumberLiteral(v);
-}
-
-// The place of a column in a stream's rows, found by name as a recordset
-// finds it.
-int ColumnOf(const sql::RowStream& rs, std::string_view name) {
-    for (int i = 0; i < rs.FieldCount(); ++i)
-        if (sql::SameName(rs.FieldName(i), name)) return i;
-    throw sql::DbError(
-        "Item cannot be found in the collection corresponding to the requested name or ordinal.");
 }
 
 // A party code as the statements take it: the number the text begins with,
@@ -268,9 +257,9 @@ PartyLedger PartyLedgerRows(sql::Connection& c, const ReportSelection& s, const 
         // private work table while the read is open is safe: it is no table
         // the read walks.
         std::unique_ptr<sql::RowStream> rs = c.Stream(l.lastStatement);
-        const int otherAt = ColumnOf(*rs, other), amountAt = ColumnOf(*rs, "Amount"),
-                  dateAt = ColumnOf(*rs, "VDate"), narrationAt = ColumnOf(*rs, "Narration"),
-                  codeAt = ColumnOf(*rs, "VCode");
+        const int otherAt = rs->RequiredField(other), amountAt = rs->RequiredField("Amount"),
+                  dateAt = rs->RequiredField("VDate"), narrationAt = rs->RequiredField("Narration"),
+                  codeAt = rs->RequiredField("VCode");
         // One text for every row, its values bound: it is translated and
         // prepared once, and stores what the literals stored.
         const std::string insert = "insert into tempvoucher (PName," + std::string(side) +

@@ -1,6 +1,5 @@
 #include "rules/AccountsReconciliation.h"
 
-#include <QString>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -21,18 +20,6 @@ std::string TextOf(const sql::Value& v) {
     return v.IsNull() ? std::string() : v.Text();
 }
 
-// The index of a field of the rows by its name (letter case aside).
-int FieldOf(const sql::RowStream& rows, const std::string& name) {
-    for (int i = 0; i < rows.FieldCount(); ++i)
-        if (QString::fromStdString(rows.FieldName(i))
-                .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
-            return i;
-    throw sql::DbError(
-        "Item cannot be found in the collection corresponding to the requested "
-        "name or ordinal: " +
-        name);
-}
-
 // Every row of MixInvoice, in the order its rows were written.
 const char* const kWholeTable = "Select GrnDate, SupplierName, BookNo, Total, ACIT from MixInvoice";
 
@@ -49,7 +36,7 @@ void FillReconcile(sql::Connection& c, const ReconcileAccounts& a, const std::st
             "From PurchaseMaster          Where Types=1 and nettotal>5 " +
             a.range);
         out.notes = static_cast<int>(notes.RecordsAffected());
-        for (const ReconcileEntry& e : a.entries) {
+        for (const rules::documents::AccountsEntry& e : a.entries) {
             rules::documents::InsertMixInvoiceRow(c, e.date, e.supplier, e.bookNo, e.total,
                                                   kAccountsMark);
             ++out.vouchers;
@@ -129,12 +116,12 @@ ReconcileAccounts ReadReconcileAccounts(sql::Connection& accounts, const QDate& 
     // twice, and a Cancel is seen between rows.
     watch.Check();
     const std::unique_ptr<sql::RowStream> rows = accounts.Stream(ReconcileVouchersQuery(out.range));
-    const int date = FieldOf(*rows, "GrnDate"), supplier = FieldOf(*rows, "SupplierName"),
-              grn = FieldOf(*rows, "Grn"), billno = FieldOf(*rows, "Billno"),
-              total = FieldOf(*rows, "NetTotal");
+    const int date = rows->RequiredField("GrnDate"), supplier = rows->RequiredField("SupplierName"),
+              grn = rows->RequiredField("Grn"), billno = rows->RequiredField("Billno"),
+              total = rows->RequiredField("NetTotal");
     while (rows->Next()) {
         watch.Check();
-        ReconcileEntry e;
+        rules::documents::AccountsEntry e;
         e.date = rows->Field(date);
         e.supplier = sql::TrimBlanks(TextOf(rows->Field(supplier)));
         e.bookNo = rules::documents::AccountsBookNumber(rows->Field(grn), rows->Field(billno),

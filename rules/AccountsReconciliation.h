@@ -84,17 +84,11 @@ ReconcileOutcome ReconcileOn(sql::Connection& main, sql::Connection& accounts,
 // First the accounts entries of the range, read on the accounts database
 // (another file, which a connection of the shop's cannot see), their book
 // numbers read by the layout's rule.
-struct ReconcileEntry {
-    sql::Value date;
-    std::string supplier;  // trimmed
-    long long bookNo = 0;
-    double total = 0;  // the credit negated
-};
 struct ReconcileAccounts {
     ReconcileLayout layout = ReconcileLayout::ByBookNumber;
     std::string range;       // ReconcileRange of the dates
     bool haveRange = false;  // both dates are dates
-    std::vector<ReconcileEntry> entries;
+    std::vector<rules::documents::AccountsEntry> entries;
 };
 // Read on the window's thread with an empty watch, or off it on a reader of
 // the accounts database's own (Connection::NewReader) with the run's watch:

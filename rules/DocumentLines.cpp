@@ -113,15 +113,12 @@ namespace {
 // A stream of printed lines whose Total is the one LineTotal gives.
 class LineTotalsStream : public sql::RowStream {
   public:
-    explicit LineTotalsStream(std::unique_ptr<sql::RowStream> rows) : rows_(std::move(rows)) {
-        for (int i = 0; i < rows_->FieldCount(); ++i) {
-            const std::string& name = rows_->FieldName(i);
-            if (sql::SameName(name, "Total") && total_ < 0) total_ = i;
-            if (sql::SameName(name, "Qty") && qty_ < 0) qty_ = i;
-            if (sql::SameName(name, "Cost") && cost_ < 0) cost_ = i;
-            if (sql::SameName(name, "Discount") && discount_ < 0) discount_ = i;
-        }
-    }
+    explicit LineTotalsStream(std::unique_ptr<sql::RowStream> rows)
+        : rows_(std::move(rows)),
+          total_(rows_->FieldIndex("Total")),
+          qty_(rows_->FieldIndex("Qty")),
+          cost_(rows_->FieldIndex("Cost")),
+          discount_(rows_->FieldIndex("Discount")) {}
     int FieldCount() const override { return rows_->FieldCount(); }
     const std::string& FieldName(int index) const override { return rows_->FieldName(index); }
     bool Next() override {
@@ -142,7 +139,7 @@ class LineTotalsStream : public sql::RowStream {
 
   private:
     std::unique_ptr<sql::RowStream> rows_;
-    int total_ = -1, qty_ = -1, cost_ = -1, discount_ = -1;
+    const int total_, qty_, cost_, discount_;
     bool worked_ = false;
     sql::Value line_;
 };

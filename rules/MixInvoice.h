@@ -35,6 +35,16 @@ sql::Recordset RefillMixInvoice(sql::Connection& main,
 // the table itself would. A failure leaves the table as it was.
 void KeepMixInvoice(sql::Connection& main, const sql::Recordset& rows);
 
+// One accounts entry as it goes into MixInvoice: its date, the supplier's
+// name trimmed, its book number as the comparison reads it, and its credit
+// negated.
+struct AccountsEntry {
+    sql::Value date;
+    std::string supplier;
+    long long bookNo = 0;
+    double total = 0;
+};
+
 // One row of MixInvoice, its values bound (a supplier's name from another
 // program's database never becomes part of the statement).
 void InsertMixInvoiceRow(sql::Connection& main, const sql::Value& date, const std::string& supplier,

@@ -28,7 +28,7 @@ void FillPartyBills(sql::Connection& c, const PartyAccounts& a, PartyBillsOutcom
             std::string(kNotesWhere) + "? Order by grnDate,Grn ",
         {sql::Value(a.supplier)});
     out.notes = static_cast<int>(notes.RecordsAffected());
-    for (const PartyEntry& e : a.entries) {
+    for (const rules::documents::AccountsEntry& e : a.entries) {
         rules::documents::InsertMixInvoiceRow(c, e.date, e.supplier, e.bookNo, e.total,
                                               kPartyAccountsMark);
         ++out.entries;
@@ -55,7 +55,7 @@ PartyAccounts ReadPartyAccounts(sql::Connection& accounts, const std::string& su
               grn = rs.FieldIndex("Grn"), billno = rs.FieldIndex("Billno"),
               credit = rs.FieldIndex("NetTotal");
     for (const auto& row : rs.Rows()) {
-        PartyEntry e;
+        rules::documents::AccountsEntry e;
         e.date = row[date];
         e.supplier = row[name].IsNull() ? std::string() : sql::TrimBlanks(row[name].Text());
         e.bookNo = rules::documents::AccountsBookNumber(

@@ -10,6 +10,7 @@
 #include "core/sql/Recordset.h"
 #include "core/sql/RunWatch.h"
 #include "core/sql/Value.h"
+#include "rules/MixInvoice.h"
 
 namespace sql {
 class Connection;
@@ -52,15 +53,9 @@ PartyBillsOutcome ReconcilePartyBillsOn(sql::Connection& main, sql::Connection& 
 // The same run in two steps, for a window that makes the comparison off its
 // thread. First the supplier's accounts entries, read on the accounts
 // database (a blank supplier reads nothing: `supplier` stays empty).
-struct PartyEntry {
-    sql::Value date;
-    std::string supplier;
-    long long bookNo = 0;
-    double total = 0;
-};
 struct PartyAccounts {
     std::string supplier;  // trimmed; "" for a blank box
-    std::vector<PartyEntry> entries;
+    std::vector<rules::documents::AccountsEntry> entries;
 };
 PartyAccounts ReadPartyAccounts(sql::Connection& accounts, const std::string& supplierText);
 // Then the rows, on a connection that may write only tables of its own (or

@@ -1,7 +1,5 @@
 #include "rules/TillBillRows.h"
 
-#include <strings.h>
-
 #include <cmath>
 
 #include "core/QueryRoutines.h"
@@ -13,17 +11,9 @@ namespace rules::day_closing {
 
 namespace {
 
-int ColumnOf(const sql::RowStream& rows, std::string_view name) {
-    for (int i = 0; i < rows.FieldCount(); ++i) {
-        const std::string& f = rows.FieldName(i);
-        if (f.size() == name.size() && strncasecmp(f.data(), name.data(), f.size()) == 0) return i;
-    }
-    return -1;
-}
-
 // The column's index; a till whose rows lack it cannot be transferred.
 int Need(const sql::RowStream& rows, std::string_view name) {
-    const int i = ColumnOf(rows, name);
+    const int i = rows.FieldIndex(name);
     if (i < 0)
         throw sql::DbError("the counter's bill rows have no column " + std::string(name) +
                            " (upgrade the counter's database with Press IT)");
@@ -82,7 +72,7 @@ std::vector<TillBill> ReadBills(sql::RowStream& rows) {
               cTotal = Need(rows, "Total"), cCash = Need(rows, "Cash"), cLess = Need(rows, "Less"),
               cTypes = Need(rows, "Types"), cUserId = Need(rows, "UserID"),
               cShift = Need(rows, "ShiftID"), cCard = Need(rows, "CardNo"),
-              cPost = ColumnOf(rows, "Post");
+              cPost = rows.FieldIndex("Post");
     std::vector<TillBill> out;
     while (rows.Next()) {
         TillBill b;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/sql/DbError.h"
+#include "core/sql/Names.h"
 #include "core/sql/ReadOnlyText.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
@@ -47,6 +49,24 @@ class RowStream {
     virtual const std::string& FieldName(int index) const = 0;
     // True when the statement returns rows, false for one that only changed rows.
     bool HasColumns() const { return FieldCount() > 0; }
+    // The place of a field found by its name as a recordset finds it
+    // (SameName); -1 when the rows have no such field.
+    int FieldIndex(std::string_view name) const {
+        for (int i = 0; i < FieldCount(); ++i)
+            if (SameName(FieldName(i), name)) return i;
+        return -1;
+    }
+    // The same for a field the caller cannot do without: a missing one
+    // throws as Recordset::Field(name) does.
+    int RequiredField(std::string_view name) const {
+        const int i = FieldIndex(name);
+        if (i < 0)
+            throw DbError(
+                "Item cannot be found in the collection corresponding to the requested name or "
+                "ordinal. (" +
+                std::string(name) + ")");
+        return i;
+    }
 
     // Steps to the next row: false past the last one (and from then on).
     virtual bool Next() = 0;
