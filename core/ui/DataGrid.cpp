@@ -605,6 +605,14 @@ void DataGrid::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    // With no cell current, a key that types or opens an editor starts at
+    // the first cell, as the operator's move (the arrow and page keys find
+    // the first cell themselves).
+    if (!currentIndex().isValid() && AllowUpdate() &&
+        (KeyCodeOf(*e) == kKeyF2 || (!e->text().isEmpty() && e->text().at(0).isPrint()))) {
+        const QModelIndex first = moveCursor(QAbstractItemView::MoveNext, Qt::NoModifier);
+        if (first.isValid()) MoveTo(first.row(), first.column(), true);
+    }
     forwarded_ = e;  // the editor this key may open must not run the handlers again
     if (o.replaced) {
         QKeyEvent replaced(e->type(), e->key(), e->modifiers(), QString(QChar(o.ascii)));
@@ -718,7 +726,16 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void DataGrid::focusInEvent(QFocusEvent* e) {
+    // The view makes its first cell current as the keyboard comes in while
+    // no cell is current (after a list is read): that is no move of the
+    // operator's, and a window that picks a row on CellChosen would load the
+    // first row over what was typed whenever the window comes back. The
+    // current cell stays as it was; the operator's first key or click makes
+    // one current.
+    syncing_ = true;
     QTableView::focusInEvent(e);
+    syncing_ = false;
+    SyncView();
     const bool fromEditor = focusLeftForEditor_;
     focusLeftForEditor_ = false;
     if (fromEditor) return;

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTest>
 #include <fstream>
 
 #include "core/Session.h"
@@ -850,6 +851,54 @@ TEST(DataGrid, ColumnsFitCaptionAndContentUntilTheOperatorSizesThem) {
     g.RemoveAll();
     g.AddItem("3\t" + text + text);
     EXPECT_EQ(g.columnWidth(1), 50);
+}
+
+}  // namespace
+
+namespace {
+
+// The keyboard coming into a grid with no current cell (a list just read,
+// a window coming back) makes no cell current and reports no choice; the
+// operator's first key does: an arrow key, or a typed key in a grid that
+// takes typing, which then lands in the first cell.
+TEST(DataGrid, TheKeyboardComingInChoosesNothingTheOperatorsFirstKeyDoes) {
+    for (const bool typing : {false, true}) {
+        SCOPED_TRACE(typing ? "a grid that takes typing" : "a list");
+        QWidget top;
+        ui::DataGrid g(&top);
+        QLineEdit elsewhere(&top);
+        OrderGrid(g);
+        g.SetAllowUpdate(typing);
+        g.AddItem("1\t1001\tTea");
+        g.AddItem("2\t1002\tSugar");
+        g.setGeometry(0, 0, 600, 200);
+        elsewhere.setGeometry(0, 210, 100, 20);
+        top.resize(600, 240);
+        top.show();
+        QApplication::setActiveWindow(&top);
+        std::vector<int> chosen;
+        g.CellChosen = [&](int, int) { chosen.push_back(g.Row()); };
+        for (const Qt::FocusReason how :
+             {Qt::TabFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason}) {
+            elsewhere.setFocus();
+            g.setFocus(how);
+            ASSERT_TRUE(g.hasFocus());
+            EXPECT_FALSE(g.currentIndex().isValid()) << how;
+            EXPECT_EQ(g.Col(), -1) << how;
+        }
+        EXPECT_TRUE(chosen.empty());
+        if (typing) {
+            ui::TypeText(g, "7");
+            ui::PressKey(*QApplication::focusWidget(), ui::kKeyEnter);
+            EXPECT_EQ(chosen, std::vector<int>{0});
+            EXPECT_EQ(g.CellText(0, 0), "7");
+        } else {
+            QTest::keyClick(&g, Qt::Key_Down);
+            EXPECT_EQ(chosen, std::vector<int>{0});
+            QTest::keyClick(&g, Qt::Key_Down);
+            EXPECT_EQ(chosen, (std::vector<int>{0, 1}));
+        }
+    }
 }
 
 }  // namespace
