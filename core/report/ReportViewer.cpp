@@ -22,6 +22,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QApplication>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -1378,6 +1379,17 @@ bool ReportViewer::PrintTo(QPrinter& printer) {
 }
 
 namespace {
+// The keyboard goes back to the viewer's window the moment a dialog of its
+// own closes (and with it the question whether to replace a file), to the
+// control that had it: the desktop may be slow to activate the window again,
+// and keys pressed meanwhile would reach nothing.
+void ViewerKeyboardBack(QWidget& viewer, const QPointer<QWidget>& had) {
+    viewer.window()->activateWindow();
+    QWidget* to = had && had->isVisible() && had->window() == viewer.window() ? had.data()
+                                                                                : &viewer;
+    to->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 // The PDF writer of an export, on its part file.
 std::unique_ptr<QPdfWriter> PdfOn(QIODevice* file) {
     auto pdf = std::make_unique<QPdfWriter>(file);
@@ -1411,12 +1423,14 @@ void ReportViewer::PrintReport() {
     // The dialog runs the window's events: the viewer may close meanwhile,
     // and takes the dialog with it.
     QPointer<ReportViewer> self(this);
+    const QPointer<QWidget> had = QApplication::focusWidget();
     QPointer<QPrintDialog> dialog = new QPrintDialog(out->printer.get(), this);
     dialog->setMinMax(1, state_ == State::Shown || state_ == State::Printing ? PageCount() : 9999);
     dialog->setOption(QAbstractPrintDialog::PrintPageRange);
     const int answer = dialog->exec();
     if (!self) return;
     delete dialog.data();
+    ViewerKeyboardBack(*this, had);
     if (answer != QDialog::Accepted || state_ == State::Empty) return;
     Request(std::move(out));
 }
@@ -1428,9 +1442,12 @@ void ReportViewer::ExportReport() {
             ? QString::fromStdString((reading_ ? reading_ : source_)->Name()) + ".pdf"
             : QString("report.pdf");
     QPointer<ReportViewer> self(this);
+    const QPointer<QWidget> had = QApplication::focusWidget();
     const QString path = QFileDialog::getSaveFileName(
         this, "Export", QDir(ExportFolder()).filePath(name), "PDF (*.pdf)");
-    if (!self || path.isEmpty() || state_ == State::Empty) return;
+    if (!self) return;
+    ViewerKeyboardBack(*this, had);
+    if (path.isEmpty() || state_ == State::Empty) return;
     auto out = std::make_unique<Output>();
     out->path = path;
     out->file = std::make_unique<PartFile>(path);

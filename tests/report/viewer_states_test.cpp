@@ -509,6 +509,55 @@ namespace viewer_states {
 // earlier file as it was; without an earlier file it leaves none. The
 // viewer writes through the same file layer whatever the disk: the refusal
 // is made for the test (ReportViewer::FailingWrites).
+// Export over a file the folder holds, "Yes" to replacing it by Alt+Y: the
+// keyboard is back in the report window the moment the dialogs close, and
+// an Esc pressed at once closes the window.
+TEST_F(ReportWindowTest, AfterYesToReplaceTheKeyboardIsBackInTheReportWindowAtOnce) {
+    ShowReport(s, reports->New("ShortList"), "SELECT Item, Price FROM Items WHERE rowid <= 3");
+    QPointer<frmPrint> window = reports->OpenViewer();
+    ASSERT_TRUE(window);
+    ReportViewer* v = window->CRV;
+    ASSERT_TRUE(fixtures::WaitUntil(
+        [&] { return (v->CurrentState()) == (ReportViewer::State::Shown); }, 30000));
+    v->Preview()->setFocus();
+    ASSERT_TRUE(window->isAncestorOf(QApplication::focusWidget()));
+    // The clerk names the earlier file, presses Return, then Alt+Y.
+    bool replaced = false;
+    bool asked = false;
+    QPointer<QFileDialog> named;
+    QTimer clerk;
+    QObject::connect(&clerk, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && !replaced) {
+            replaced = true;
+            QTimer::singleShot(0, box, [box] { QTest::keyClick(box, Qt::Key_Y, Qt::AltModifier); });
+        } else if (auto* fd = qobject_cast<QFileDialog*>(modal); fd && named != fd) {
+            named = fd;
+            asked = true;
+            fd->selectFile(earlier);
+            QTimer::singleShot(50, fd, [fd] {
+                if (auto* edit = fd->findChild<QLineEdit*>("fileNameEdit"))
+                    QTest::keyClick(edit, Qt::Key_Return);
+            });
+        }
+    });
+    clerk.start(5);
+    QTest::mouseClick(Button(*v, "Export"), Qt::LeftButton);
+    clerk.stop();
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(replaced) << "the file dialog did not ask whether to replace the file";
+    // The events already queued by the desktop are taken, as they come
+    // before the next key the clerk presses.
+    QApplication::processEvents();
+    QWidget* keyboard = QApplication::focusWidget();
+    ASSERT_NE(keyboard, nullptr) << "the keyboard is nowhere";
+    EXPECT_TRUE(window->isAncestorOf(keyboard)) << keyboard->metaObject()->className();
+    EXPECT_EQ(QApplication::activeWindow(), area.get());
+    QTest::keyClick(keyboard, Qt::Key_Escape);
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return !window || !window->isVisible(); }, 30000));
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return Parts().isEmpty(); }, 30000));
+}
+
 TEST_F(ReportWindowTest, AnExportThatCannotBeWrittenSaysSoAndKeepsTheEarlierFile) {
     ShowReport(s, reports->New("PriceList"), "SELECT Item, Price FROM Items");
     QPointer<frmPrint> window = reports->OpenViewer();
