@@ -737,6 +737,13 @@ void frmItemManager::LoadCurrentItem() {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
         return;
     }
+    // Deleted on another computer after the list was read: said, and the
+    // list read again; the boxes keep what they showed.
+    if (!loaded.Existed()) {
+        Prompt().Message(loaded.ListGoneText(), ui::Buttons::Ok, ui::Icon::Information, Caption());
+        RunIgnoringErrors([&] { RefreshList(); });
+        return;
+    }
     if (!loaded
              .ColumnsNotAsShown([&](const std::string& col) -> std::optional<std::string> {
                  if (ItemGrid.FindColumn(col) < 0) return std::nullopt;

@@ -111,6 +111,12 @@ std::string Snapshot::ListOlderText() const {
            "read again. Pick it again.";
 }
 
+std::string Snapshot::ListGoneText() const {
+    return name_ +
+           " was deleted in another window or on another computer after this window's list was "
+           "read: the list is read again.";
+}
+
 std::string Snapshot::ChangedSince(sql::Connection& c) const {
     bool deleted = false;
     return ChangedSince(c, deleted);
@@ -138,6 +144,18 @@ void Check(sql::Connection& c, const Snapshot& s) {
     bool deleted = false;
     if (std::string why = s.ChangedSince(c, deleted); !why.empty())
         throw RecordChanged(why, deleted);
+}
+
+void CheckParents(sql::Connection& c, const std::vector<ParentRow>& parents) {
+    for (const ParentRow& p : parents) {
+        if (!c.Execute("select count(*) from " + p.table + " where " + p.condition)
+                 .Field(0)
+                 .Number())
+            throw ParentGone(p.name +
+                             " was deleted in another window or on another computer after it was "
+                             "chosen here: nothing was saved under it. " +
+                             p.then);
+    }
 }
 
 }  // namespace rules::records

@@ -76,6 +76,10 @@ class Snapshot {
     std::vector<std::string> ColumnsNotAsShown(const ShownText& shown) const;
     // What a window says when ColumnsNotAsShown is not empty.
     std::string ListOlderText() const;
+    // What a window says when the record of a list row it picks is no
+    // longer stored (Existed() is false after Take): another computer
+    // deleted it after the list was read.
+    std::string ListGoneText() const;
 
   private:
     // `first`, when given, receives the rows the first query read.
@@ -108,5 +112,27 @@ class RecordChanged : public std::runtime_error {
 
 // Throws RecordChanged when ChangedSince refuses.
 void Check(sql::Connection& c, const Snapshot& s);
+
+// The row a save stores its row under (a section's category, a currency's
+// country, an item's department), as the clerk chose it from a list.
+struct ParentRow {
+    std::string name;       // as the clerk knows it: "Category 3 \"Race Cat\""
+    std::string table;      // "Category"
+    std::string condition;  // its key: "DepartmentID=1 and CategoryID=3"
+    std::string then;       // what the clerk does instead: "Choose another category."
+};
+
+// Thrown by CheckParents: the save's transaction rolls back, nothing is
+// written and the window keeps what was typed.
+class ParentGone : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Throws ParentGone, naming the first parent that is no longer stored
+// (another computer deleted it after the clerk chose it). Meant inside the
+// save's transaction, whose write lock keeps the parents until it commits,
+// so that a row is never stored under a number the next new parent takes.
+void CheckParents(sql::Connection& c, const std::vector<ParentRow>& parents);
 
 }  // namespace rules::records

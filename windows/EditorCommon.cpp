@@ -146,6 +146,7 @@ RowSaved SaveRow(core::Session& session, const RowNumbering& numbering, const st
     if (!key.empty()) {
         const RowSave save = statements(key);
         rules::records::Check(c, save.stored);
+        rules::records::CheckParents(c, save.parents);
         ReplaceRow(session, c, save);
         out.stored = SavedRow(
             c, save, save.stored.Taken() ? save.stored.Name() : numbering.noun + " " + key);
@@ -173,6 +174,7 @@ RowSaved SaveRow(core::Session& session, const RowNumbering& numbering, const st
         out.key = std::to_string(next);
     }
     const RowSave save = statements(out.key);
+    rules::records::CheckParents(c, save.parents);
     if (!save.clashSql.empty()) {
         const sql::Recordset clash = c.Execute(save.clashSql);
         if (!clash.Eof()) {
@@ -284,6 +286,11 @@ bool EditorWindow::TakePicked(std::string name, const std::string& table,
     rules::records::Snapshot read(std::move(name), {PickedQuery(table, keyCondition)});
     read.SetNextSteps(kPickAgain, kEnterAgain);
     read.Take(Main());
+    if (!read.Existed()) {
+        picked_ = {};
+        Prompt().Message(read.ListGoneText(), ui::Buttons::Ok, ui::Icon::Information, Caption());
+        return false;
+    }
     const int row = list.Row();
     if (row >= 0 && row < list.Rows() &&
         !read.ColumnsNotAsShown([&](const std::string& col) -> std::optional<std::string> {

@@ -98,6 +98,10 @@ struct RowSave {
     // another computer changed or deleted that row since, nothing is written
     // (rules::records::RecordChanged, which the button shows).
     rules::records::Snapshot stored;
+    // The rows this one is saved under, as chosen from the window's lists:
+    // each must still be stored when the save writes, or nothing is written
+    // (rules::records::CheckParents, which the button shows).
+    std::vector<rules::records::ParentRow> parents;
 };
 
 // How a new row is numbered: inside its save's transaction, the highest key

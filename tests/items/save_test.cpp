@@ -644,3 +644,52 @@ TEST_F(ItemWindowTest, AStaleRowClickedShowsThePickedItemAsStoredNow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row clicked in the list whose item another computer deleted since the
+// list was read: said, as a changed item is, and the list is read again
+// without it; the boxes keep the item they showed, and the first row is not
+// loaded as the keyboard comes back from the box.
+TEST_F(ItemWindowTest, ARowOfAnItemDeletedElsewhereIsSaidAndNotLoaded) {
+    AddItem(1001, "Basmati Rice 5 kg", 1416, 1600);
+    AddItem(1110, "\u0686\u0627\u0648\u0644 Sella 2 kg", 500, 560);
+    AddItem(1200, "Brown Rice 1 kg", 300, 350);
+    w->show();
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    w->ShowItems("Select * from ItemView Order by BARCODE");
+    auto& g = w->ItemGrid;
+    ASSERT_EQ(g.Rows(), 3);
+    fixtures::ClickCell(g, 2, "Description");
+    ASSERT_EQ(w->BarCode.Text(), "1200");
+    auto other = fixtures::OpenAgain(*db);
+    other->Execute("delete from ITEMS where BARCODE=1110");
+    ui::QtPrompt boxes;
+    session.prompt = &boxes;
+    std::vector<std::string> said;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                said.push_back(box->text().toStdString());
+                box->buttons().front()->click();
+                return;
+            }
+    });
+    answer.start(0);
+    fixtures::ClickCell(g, 1, "Description");
+    fixtures::Settle();
+    answer.stop();
+    session.prompt = &prompt;
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said.front(),
+              "Item 1110 was deleted in another window or on another computer after this "
+              "window's list was read: the list is read again.");
+    EXPECT_EQ(w->BarCode.Text(), "1200");
+    EXPECT_EQ(w->Description.Text(), "Brown Rice 1 kg");
+    ASSERT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.CellText(0, "BARCODE"), "1001");
+    EXPECT_EQ(g.CellText(1, "BARCODE"), "1200");
+}
+
+}  // namespace
