@@ -176,7 +176,8 @@ void frmBranch::btnDelete_Click() {
         {},
         {"select DepartmentName from Department where BranchID=" + key + " order by DepartmentName",
          "Branch " + key + (name.empty() ? "" : " \"" + name + "\""), "department", "departments",
-         "Move its departments to another branch in the department window first."});
+         "A branch with departments is kept (every department is saved under branch 1); to "
+         "correct it, change its boxes here and press Save."});
     ResetForm();
 }
 

@@ -137,6 +137,10 @@ void frmCategory::btnSave_Click() {
                              "," + sql::Quote(name) + "," + department + ") ";
             save.deleteSql =
                 "Delete from Category where CategoryID=" + code + " and DepartmentID=" + department;
+            save.parents = {{"Department " + department + " \"" +
+                                 sql::TrimBlanksAndTabs(DepartmentId.Text()) + "\"",
+                             "Department", "DepartmentID=" + department,
+                             "Choose another department."}};
             return save;
         });
     // No to replacing a stored category saves nothing: every box keeps what
@@ -161,9 +165,12 @@ void frmCategory::btnDelete_Click() {
         "Category " + NumberText(CategoryId.Text()) + (name.empty() ? "" : " \"" + name + "\"");
     DeleteRow(Session(), "Delete from Category where " + key, Picked("Category", key),
               {"select count(*) from ITEMS where " + key, named,
-               "Move its items to another category in the item window first."},
+               "Move its items to another category first: in the Item Manager, pick each "
+               "item, choose another category and press Save."},
               {"select SectionName from Sections where " + key + " order by SectionID", named,
-               "section", "sections", "Delete its sections in the section window first."});
+               "section", "sections",
+               "Delete its sections first: in the Item Manager, F2 in the Section box opens "
+               "the section window."});
     btnNew_Click();
 }
 

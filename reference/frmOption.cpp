@@ -161,7 +161,9 @@ RowOwns frmOption::OwnedRows(const std::string& code) const {
     const std::string description = sql::TrimBlanksAndTabs(txtDescription.Text());
     return {"select Description from Currency where Countryid=" + code + " order by Description",
             "Country " + code + (description.empty() ? "" : " \"" + description + "\""), "currency",
-            "currencies", "Delete them in the currency window first."};
+            "currencies",
+            "A country with currencies is kept; to correct it, type its new name here and "
+            "press Save."};
 }
 
 void frmOption::cmdDelete_Click() {

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QRegularExpression>
 
 #include "core/Session.h"
 #include "core/sql/Connection.h"
@@ -83,6 +84,13 @@ std::string frmOption2::ParentKey() const {
     return Category.Cols() > 0 ? ComboKey(Category, Category.ColumnName(0)) : std::string("0");
 }
 
+std::string frmOption2::ParentTable() const {
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+([\\w.\\[\\]]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = from.match(QString::fromStdString(parentSql_));
+    return m.hasMatch() ? m.captured(1).toStdString() : std::string();
+}
+
 void frmOption2::Description_Change() {
     if (!IsLoaded()) return;
     const std::string third = grid.Cols() > 2 ? grid.ColumnName(2) : std::string("Description");
@@ -141,6 +149,13 @@ void frmOption2::cmdSave_Click() {
                        save.insertSql = "INSERT INTO " + table_ + " (" + k + ", Description, " + p +
                                         " ) values ( " + code + "," + sql::Quote(description) +
                                         "," + parent + " ) ";
+                       if (const std::string t = ParentTable(); !t.empty())
+                           save.parents = {{t + " " + parent + " \"" +
+                                                sql::TrimBlanksAndTabs(Category.Text()) + "\"",
+                                            t, Category.ColumnName(0) + "=" + parent,
+                                            "Choose another " +
+                                                QString::fromStdString(t).toLower().toStdString() +
+                                                "."}};
                        return save;
                    });
     if (saved.declined) return;

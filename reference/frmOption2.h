@@ -47,6 +47,8 @@ class frmOption2 : public EditorWindow {
     std::string ChildKeyColumn() const;
     std::string ParentKeyColumn() const;
     std::string ParentKey() const;
+    // The table of the parent list's rows ("Country"), read from its query.
+    std::string ParentTable() const;
 
     std::string table_, gridSql_, parentSql_;
     EditorList list_;

@@ -159,6 +159,13 @@ void frmSections::btnSave_Click() {
                              "SectionName) " +
                              " VALUES     (" + department + "," + category + "," + code + "," +
                              sql::Quote(name) + ")";
+            save.parents = {
+                {"Department " + department + " \"" + sql::TrimBlanksAndTabs(DepartmentId.Text()) +
+                     "\"",
+                 "Department", "DepartmentID=" + department, "Choose another department."},
+                {"Category " + category + " \"" + sql::TrimBlanksAndTabs(CategoryID.Text()) + "\"",
+                 "Category", "DepartmentID=" + department + " and CategoryID=" + category,
+                 "Choose another category."}};
             return save;
         });
     if (saved.declined) return;
@@ -177,7 +184,8 @@ void frmSections::btnDelete_Click() {
         Session(), DeleteStatement(), Picked("Sections", key),
         {"select count(*) from ITEMS where " + key,
          "Section " + NumberText(SectionID.Text()) + (name.empty() ? "" : " \"" + name + "\""),
-         "Move its items to another section in the item window first."});
+         "Move its items to another section first: in the Item Manager, pick each item, "
+         "choose another section and press Save."});
     btnNew_Click();
 }
 

@@ -191,7 +191,8 @@ TEST_F(StoredCodeTest, ACategoryWithSectionsIsNotDeletedAndNamesThem) {
         EXPECT_EQ(std::string(e.what()),
                   "Category 1 \"Rice\" has 2 sections (\"Basmati\", \"Brown\"): nothing was "
                   "deleted, since the next one saved under its number would take them over. "
-                  "Delete its sections in the section window first.");
+                  "Delete its sections first: in the Item Manager, F2 in the Section box opens the "
+                  "section window.");
     }
     // Without its sections it goes, and a new category starts with none.
     Exec("delete from Sections where CategoryID=1");
@@ -225,9 +226,16 @@ TEST_F(StoredCodeTest, ACountryWithCurrenciesAndABranchWithDepartmentsStay) {
         if (std::string(country) == "Pakistan") {
             EXPECT_EQ(refused,
                       "Country 1 \"Pakistan\" has 1 currency (\"Rupee\"): nothing was deleted, "
-                      "since the next one saved under its number would take it over. Delete "
-                      "them in the currency window first.");
+                      "since the next one saved under its number would take it over. A country "
+                      "with currencies is kept; to correct it, type its new name here and press "
+                      "Save.");
             EXPECT_EQ(One("select count(*) from Country where CountryID=1"), "1");
+            // The step the refusal names: the new name typed here and saved.
+            countries->txtDescription.SetText("Pakistan (PK)");
+            prompt.Clear();
+            countries->cmdSave.Press();
+            EXPECT_EQ(One("select Country from Country where CountryID=1"), "Pakistan (PK)");
+            EXPECT_EQ(One("select Countryid from Currency where Description='Rupee'"), "1");
         } else {
             EXPECT_EQ(refused, "");
             EXPECT_EQ(One("select count(*) from Country where CountryID=2"), "0");
@@ -251,9 +259,16 @@ TEST_F(StoredCodeTest, ACountryWithCurrenciesAndABranchWithDepartmentsStay) {
     }
     EXPECT_EQ(refused,
               "Branch 1 \"Main Road\" has 2 departments (\"Fresh\", \"Grocery\"): nothing was "
-              "deleted, since the next one saved under its number would take them over. Move "
-              "its departments to another branch in the department window first.");
+              "deleted, since the next one saved under its number would take them over. A "
+              "branch with departments is kept (every department is saved under branch 1); to "
+              "correct it, change its boxes here and press Save.");
     EXPECT_EQ(One("select count(*) from Branch"), "2");
+    // The step the refusal names: the branch corrected here and saved.
+    branches->BranchName.SetText("Main Road Lahore");
+    prompt.Clear();
+    branches->btnSave.Press();
+    EXPECT_EQ(One("select BranchName from Branch where BranchID=1"), "Main Road Lahore");
+    EXPECT_EQ(One("select count(*) from Department where BranchID=1"), "2");
 }
 
 }  // namespace stored_code
