@@ -135,29 +135,27 @@ void frmOption2::cmdSave_Click() {
     // replaces a row of the same text and parent, which a save of a picked
     // row merges into itself.
     const std::string typed = sql::TrimBlanksAndTabs(IntCode.Text());
-    const RowSaved saved =
-        SaveEdited({table_, k, "", "Code"}, typed.empty() ? std::string() : NumberText(typed), "",
-                   [&](const std::string& code) {
-                       RowSave save = Replacing(table_, k + "=" + code);
-                       save.deleteSql = "Delete from " + table_ + " where " + k + "=" + code +
-                                        " or ( Description=" + sql::Quote(description) + " and " +
-                                        p + "=" + parent + ")";
-                       save.clashSql = "select " + k + " from " + table_ +
-                                       " where Description=" + sql::Quote(description) + " and " +
-                                       p + "=" + parent;
-                       save.text = "\"" + description + "\"";
-                       save.insertSql = "INSERT INTO " + table_ + " (" + k + ", Description, " + p +
-                                        " ) values ( " + code + "," + sql::Quote(description) +
-                                        "," + parent + " ) ";
-                       if (const std::string t = ParentTable(); !t.empty())
-                           save.parents = {{t + " " + parent + " \"" +
-                                                sql::TrimBlanksAndTabs(Category.Text()) + "\"",
-                                            t, Category.ColumnName(0) + "=" + parent,
-                                            "Choose another " +
-                                                QString::fromStdString(t).toLower().toStdString() +
-                                                "."}};
-                       return save;
-                   });
+    const RowSaved saved = SaveEdited(
+        {table_, k, "", "Code"}, typed.empty() ? std::string() : NumberText(typed), "",
+        [&](const std::string& code) {
+            RowSave save = Replacing(table_, k + "=" + code);
+            save.deleteSql = "Delete from " + table_ + " where " + k + "=" + code +
+                             " or ( Description=" + sql::Quote(description) + " and " + p + "=" +
+                             parent + ")";
+            save.clashSql = "select " + k + " from " + table_ +
+                            " where Description=" + sql::Quote(description) + " and " + p + "=" +
+                            parent;
+            save.text = "\"" + description + "\"";
+            save.insertSql = "INSERT INTO " + table_ + " (" + k + ", Description, " + p +
+                             " ) values ( " + code + "," + sql::Quote(description) + "," + parent +
+                             " ) ";
+            if (const std::string t = ParentTable(); !t.empty())
+                save.parents = {
+                    {t + " " + parent + " \"" + sql::TrimBlanksAndTabs(Category.Text()) + "\"", t,
+                     Category.ColumnName(0) + "=" + parent,
+                     "Choose another " + QString::fromStdString(t).toLower().toStdString() + "."}};
+            return save;
+        });
     if (saved.declined) return;
     TellSaved(saved);
     DropPicked();

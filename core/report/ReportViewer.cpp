@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QApplication>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -1385,8 +1385,8 @@ namespace {
 // and keys pressed meanwhile would reach nothing.
 void ViewerKeyboardBack(QWidget& viewer, const QPointer<QWidget>& had) {
     viewer.window()->activateWindow();
-    QWidget* to = had && had->isVisible() && had->window() == viewer.window() ? had.data()
-                                                                                : &viewer;
+    QWidget* to =
+        had && had->isVisible() && had->window() == viewer.window() ? had.data() : &viewer;
     to->setFocus(Qt::ActiveWindowFocusReason);
 }
 

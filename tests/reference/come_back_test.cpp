@@ -41,14 +41,12 @@ class ComeBackTest : public reftest::MainWindowTest {
     QMdiSubWindow* FrameOf(QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); }
 
   public:
-
     // The three ways back to a window of the window area.
     void BackByWindowMenu(QWidget* w) {
         // The menu lists the windows in the order they were opened (two
         // code-table editors share a caption).
         main->mnuWindow_AboutToShow();
-        const QList<QMdiSubWindow*> open =
-            main->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+        const QList<QMdiSubWindow*> open = main->mdiArea()->subWindowList(QMdiArea::CreationOrder);
         const qsizetype at = open.indexOf(FrameOf(w));
         ASSERT_GE(at, 0);
         ASSERT_LT(at, main->mnuWindow->actions().size());
@@ -96,8 +94,8 @@ TEST_F(ComeBackTest, TheCodeTableEditorKeepsTheTypingWhenTheClerkComesBack) {
             SCOPED_TRACE(std::string(way.name) + (maximised ? ", maximised" : ""));
             Exec("delete from BARCODEUSER where Userid > 2");
             main->mnuSaleMan_Click();
-            auto* editor = dynamic_cast<reference::frmOption*>(
-                main->mdiArea()->activeSubWindow()->widget());
+            auto* editor =
+                dynamic_cast<reference::frmOption*>(main->mdiArea()->activeSubWindow()->widget());
             ASSERT_NE(editor, nullptr);
             main->mnuCrBills_Click();
             QWidget* other = main->mdiArea()->activeSubWindow()->widget();

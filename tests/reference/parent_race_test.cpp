@@ -55,8 +55,7 @@ class ParentRaceCase : public ParentRaceTest {
         if (categories) categories->btnSave.Press();
         if (currencies) currencies->cmdSave.Press();
     }
-    void TypeSection(const std::string& department, const std::string& category,
-                     bool pickFirst) {
+    void TypeSection(const std::string& department, const std::string& category, bool pickFirst) {
         sections = std::make_unique<reference::frmSections>(session);
         sections->Load();
         if (pickFirst) {
@@ -125,8 +124,8 @@ TEST_F(ParentRaceCase, ARowSavedUnderAParentDeletedElsewhereIsRefusedAndTheTypin
          "Department 2 \"\u0633\u0628\u0632\u06cc\" was deleted in another window or on another "
          "computer after it was chosen here: nothing was saved under it. Choose another "
          "department."},
-        {"a new currency, its country deleted",
-         [](ParentRaceCase& t) { t.TypeCurrency("China"); }, "delete from Country where CountryID=2",
+        {"a new currency, its country deleted", [](ParentRaceCase& t) { t.TypeCurrency("China"); },
+         "delete from Country where CountryID=2",
          "select CurrencyID, Description, Countryid from Currency order by 1",
          "Country 2 \"China\" was deleted in another window or on another computer after it was "
          "chosen here: nothing was saved under it. Choose another country."},
