@@ -612,6 +612,19 @@ void DataGrid::keyPressEvent(QKeyEvent* e) {
         (KeyCodeOf(*e) == kKeyF2 || (!e->text().isEmpty() && e->text().at(0).isPrint()))) {
         const QModelIndex first = moveCursor(QAbstractItemView::MoveNext, Qt::NoModifier);
         if (first.isValid()) MoveTo(first.row(), first.column(), true);
+        // The window's handler may have opened the cell's editor already:
+        // the key types there.
+        if (QWidget* ed = editor_; ed && state() == QAbstractItemView::EditingState) {
+            if (KeyCodeOf(*e) != kKeyF2) {
+                QKeyEvent typed(e->type(), e->key(), e->modifiers(),
+                                o.replaced ? QString(QChar(o.ascii)) : e->text());
+                forwarded_ = &typed;
+                QApplication::sendEvent(ed, &typed);
+                forwarded_ = nullptr;
+            }
+            e->accept();
+            return;
+        }
     }
     forwarded_ = e;  // the editor this key may open must not run the handlers again
     if (o.replaced) {
@@ -727,15 +740,23 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void DataGrid::focusInEvent(QFocusEvent* e) {
     // The view makes its first cell current as the keyboard comes in while
-    // no cell is current (after a list is read): that is no move of the
-    // operator's, and a window that picks a row on CellChosen would load the
-    // first row over what was typed whenever the window comes back. The
-    // current cell stays as it was; the operator's first key or click makes
-    // one current.
-    syncing_ = true;
-    QTableView::focusInEvent(e);
-    syncing_ = false;
-    SyncView();
+    // no cell is current (after a list is read). Walking into a grid that
+    // takes typing with Tab is the operator's move to its first cell, where
+    // the typing starts. Any other way in (the window coming back by the
+    // Window menu, Ctrl+Tab or a click, the program's own focus) is no move
+    // of the operator's: a window that picks a row on CellChosen would load
+    // the first row over what was typed. The current cell then stays as it
+    // was; the operator's first key or click makes one current.
+    const bool walkedIn =
+        AllowUpdate() && (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason);
+    if (walkedIn) {
+        QTableView::focusInEvent(e);
+    } else {
+        syncing_ = true;
+        QTableView::focusInEvent(e);
+        syncing_ = false;
+        SyncView();
+    }
     const bool fromEditor = focusLeftForEditor_;
     focusLeftForEditor_ = false;
     if (fromEditor) return;

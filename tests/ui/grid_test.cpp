@@ -878,8 +878,8 @@ TEST(DataGrid, TheKeyboardComingInChoosesNothingTheOperatorsFirstKeyDoes) {
         QApplication::setActiveWindow(&top);
         std::vector<int> chosen;
         g.CellChosen = [&](int, int) { chosen.push_back(g.Row()); };
-        for (const Qt::FocusReason how :
-             {Qt::TabFocusReason, Qt::ActiveWindowFocusReason, Qt::OtherFocusReason}) {
+        for (const Qt::FocusReason how : {Qt::ActiveWindowFocusReason, Qt::OtherFocusReason,
+                                          Qt::PopupFocusReason}) {
             elsewhere.setFocus();
             g.setFocus(how);
             ASSERT_TRUE(g.hasFocus());
@@ -892,11 +892,42 @@ TEST(DataGrid, TheKeyboardComingInChoosesNothingTheOperatorsFirstKeyDoes) {
             ui::PressKey(*QApplication::focusWidget(), ui::kKeyEnter);
             EXPECT_EQ(chosen, std::vector<int>{0});
             EXPECT_EQ(g.CellText(0, 0), "7");
+            // The same where the choice opens the cell's editor with its
+            // text selected, as the entry windows' handlers do: the key
+            // replaces the text.
+            g.SetCurrentCell(0, -1);
+            g.CellChosen = [&](int, int) {
+                chosen.push_back(g.Row());
+                ui::SelectCellText(g);
+            };
+            elsewhere.setFocus();
+            g.setFocus(Qt::ActiveWindowFocusReason);
+            ui::TypeText(g, "8");
+            ui::TypeText(*QApplication::focusWidget(), "9");
+            ui::PressKey(*QApplication::focusWidget(), ui::kKeyEnter);
+            EXPECT_EQ(chosen, (std::vector<int>{0, 0}));
+            EXPECT_EQ(g.CellText(0, 0), "89");
+            // Tab into a grid that takes typing walks to its first cell.
+            g.SetCurrentCell(0, -1);
+            chosen.clear();
+            elsewhere.setFocus();
+            QTest::keyClick(&elsewhere, Qt::Key_Tab);
+            ASSERT_TRUE(g.hasFocus() || g.isAncestorOf(QApplication::focusWidget()));
+            EXPECT_EQ(chosen, std::vector<int>{0});
+            EXPECT_EQ(g.Col(), 0);
         } else {
             QTest::keyClick(&g, Qt::Key_Down);
             EXPECT_EQ(chosen, std::vector<int>{0});
             QTest::keyClick(&g, Qt::Key_Down);
             EXPECT_EQ(chosen, (std::vector<int>{0, 1}));
+            // Tab into a list picks nothing.
+            g.SetCurrentCell(0, -1);
+            chosen.clear();
+            elsewhere.setFocus();
+            QTest::keyClick(&elsewhere, Qt::Key_Tab);
+            ASSERT_TRUE(g.hasFocus());
+            EXPECT_TRUE(chosen.empty());
+            EXPECT_EQ(g.Col(), -1);
         }
     }
 }
