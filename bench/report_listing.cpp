@@ -774,8 +774,8 @@ int main(int argc, char** argv) {
             return ledger->rows;
         };
         k.done = [ledger](report::Design& d) {
-            d.SetText("OpeningBalance", report::FormatNumber(ledger->openingBalance,
-                                                             report::NumberFormat{2, true}));
+            d.SetText("OpeningBalance",
+                      report::FormatNumber(ledger->openingBalance, report::NumberFormat{2, true}));
             ledger->rows = sql::Recordset();  // the viewer holds them
         };
         k.shellQuery = LedgerShellQuery(kLedgerParty, false);

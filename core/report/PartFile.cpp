@@ -50,9 +50,9 @@ PartFile::~PartFile() {
 }
 
 bool PartFile::Seen::operator==(const Seen& o) const {
-    return there == o.there && (!there || (device == o.device && inode == o.inode &&
-                                           seconds == o.seconds &&
-                                           nanoseconds == o.nanoseconds && size == o.size));
+    return there == o.there &&
+           (!there || (device == o.device && inode == o.inode && seconds == o.seconds &&
+                       nanoseconds == o.nanoseconds && size == o.size));
 }
 
 PartFile::Seen PartFile::Look(const QString& path) {

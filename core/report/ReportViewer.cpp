@@ -55,8 +55,8 @@
 #include <thread>
 
 #include "core/report/PageView.h"
-#include "core/report/PartFile.h"
 #include "core/report/Pages.h"
+#include "core/report/PartFile.h"
 #include "core/report/Render.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 
@@ -306,7 +306,8 @@ struct ReportViewer::Output {
     QPrinter* Printer() const { return external ? external : printer.get(); }
     // "The export to <file>" / "The print run on <printer>"
     QString What() const {
-        if (!path.isEmpty()) return (printer || external ? "The print to " : "The export to ") + path;
+        if (!path.isEmpty())
+            return (printer || external ? "The print to " : "The export to ") + path;
         const QString name = Printer() ? Printer()->printerName() : QString();
         return name.isEmpty() ? QString("The print run") : "The print run on " + name;
     }

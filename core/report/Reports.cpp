@@ -23,8 +23,7 @@ ViewerHost MdiHost(QMdiArea* area) {
             // page (a frame shown maximised at once keeps no size of its own).
             QSize size = mdi->viewport()->size() * 3 / 4;
             size = size.expandedTo(QSize(640, 480));
-            if (!mdi->viewport()->size().isEmpty())
-                size = size.boundedTo(mdi->viewport()->size());
+            if (!mdi->viewport()->size().isEmpty()) size = size.boundedTo(mdi->viewport()->size());
             sub->resize(size);
         }
         sub->setAttribute(Qt::WA_DeleteOnClose);

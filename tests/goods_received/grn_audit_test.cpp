@@ -305,8 +305,8 @@ TEST_F(GrnPrintTest, EveryAmountTheNetIsMadeOfIsPrinted) {
     d.header.discount = "10";
     d.header.poNo = "0";
     d.lines = {grntest::Line(0, "100", "7", "0", "7", "0", "361.518", "400", "2530.63")};
-    ASSERT_TRUE(
-        rules::goods_received::Save(*session.MainConnection, d, QDate(2026, 3, 9)).receivedOn.empty());
+    ASSERT_TRUE(rules::goods_received::Save(*session.MainConnection, d, QDate(2026, 3, 9))
+                    .receivedOn.empty());
     struct Saved {
         const char* what;
         const char* gst;
@@ -315,12 +315,21 @@ TEST_F(GrnPrintTest, EveryAmountTheNetIsMadeOfIsPrinted) {
         std::vector<const char*> printed;  // in this order
     };
     for (const Saved& n :
-         {Saved{"a deduction", "0", "2.5", "2518.13",
+         {Saved{"a deduction",
+                "0",
+                "2.5",
+                "2518.13",
                 {"Total: 2,530.63", "Less 0.4 %: 10.00", "Deduction: 2.50", "Net: 2,518.13"}},
-          Saved{"a sales tax and a deduction", "5", "2.5", "2644.16",
-                {"Total: 2,530.63", "Less 0.4 %: 10.00", "Sales Tax 5 %: 126.03",
-                 "Deduction: 2.50", "Net: 2,644.16"}},
-          Saved{"neither", "0", "0", "2520.63",
+          Saved{"a sales tax and a deduction",
+                "5",
+                "2.5",
+                "2644.16",
+                {"Total: 2,530.63", "Less 0.4 %: 10.00", "Sales Tax 5 %: 126.03", "Deduction: 2.50",
+                 "Net: 2,644.16"}},
+          Saved{"neither",
+                "0",
+                "0",
+                "2520.63",
                 {"Total: 2,530.63", "Less 0.4 %: 10.00", "Net: 2,520.63"}}}) {
         SCOPED_TRACE(n.what);
         session.MainConnection->Execute("update Purchase set Gst=" + std::string(n.gst) +

@@ -105,7 +105,9 @@ TEST_F(PartFileTest, TheEarlierFileStaysWhereThePartFileCannotTakeItsPlace) {
 // else while it was written. Each: the file is not whole, says why, and
 // leaves the earlier file as it was and no part file.
 TEST_F(PartFileTest, WhatTheDiskRefusesLeavesTheEarlierFile) {
-    const auto fails = [](int error) { return [error](auto...) -> ssize_t { return errno = error, -1; }; };
+    const auto fails = [](int error) {
+        return [error](auto...) -> ssize_t { return errno = error, -1; };
+    };
     struct Refusal {
         const char* what;
         PartFile::Calls calls;
@@ -138,7 +140,9 @@ TEST_F(PartFileTest, WhatTheDiskRefusesLeavesTheEarlierFile) {
         {"the part file shrunk meanwhile",
          {},
          EIO,
-         [](PartFile& f) { ASSERT_EQ(::truncate(QFile::encodeName(f.Part()).constData(), 100), 0); }},
+         [](PartFile& f) {
+             ASSERT_EQ(::truncate(QFile::encodeName(f.Part()).constData(), 100), 0);
+         }},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.what);
@@ -174,7 +178,8 @@ TEST_F(PartFileTest, WhatTheDiskRefusesLeavesTheEarlierFile) {
         EXPECT_TRUE(Parts().isEmpty()) << Parts().join(", ").toStdString();
     }
     // a full disk is named as such
-    EXPECT_TRUE(report::NotWritten(target, ENOSPC).contains("the disk that holds " + dir + " is full"))
+    EXPECT_TRUE(
+        report::NotWritten(target, ENOSPC).contains("the disk that holds " + dir + " is full"))
         << report::NotWritten(target, ENOSPC).toStdString();
 }
 

@@ -18,9 +18,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QPaintEngine>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPushButton>
@@ -620,13 +620,12 @@ TEST_F(ReportWindowTest, PrintToFileKeepsEveryPromiseOfTheExport) {
     const QString full = "the disk that holds " + dir +
                          " is full: make room on it (move or delete files it does not need) "
                          "and try again.";
-    for (const Run r : {Run{"print, Esc", "Print", Stop::Escape},
-                        Run{"print, Cancel", "Print", Stop::Cancel},
-                        Run{"print, full disk", "Print", Stop::FullDisk},
-                        Run{"print, file too large", "Print", Stop::TooLarge},
-                        Run{"print, whole", "Print", Stop::None},
-                        Run{"export, Esc", "Export", Stop::Escape},
-                        Run{"export, full disk", "Export", Stop::FullDisk}}) {
+    for (const Run r :
+         {Run{"print, Esc", "Print", Stop::Escape}, Run{"print, Cancel", "Print", Stop::Cancel},
+          Run{"print, full disk", "Print", Stop::FullDisk},
+          Run{"print, file too large", "Print", Stop::TooLarge},
+          Run{"print, whole", "Print", Stop::None}, Run{"export, Esc", "Export", Stop::Escape},
+          Run{"export, full disk", "Export", Stop::FullDisk}}) {
         SCOPED_TRACE(r.what);
         const QByteArray before = "%PDF-1.4 an earlier export of " + QByteArray(r.what);
         {
@@ -676,8 +675,8 @@ TEST_F(ReportWindowTest, PrintToFileKeepsEveryPromiseOfTheExport) {
             [&] {
                 return op.dialogs == 1 &&
                        (!window || v->CurrentState() == ReportViewer::State::Shown) &&
-                       (r.stop == Stop::None || r.stop == Stop::Escape ||
-                        r.stop == Stop::Cancel || !op.told.isEmpty());
+                       (r.stop == Stop::None || r.stop == Stop::Escape || r.stop == Stop::Cancel ||
+                        !op.told.isEmpty());
             },
             120000);
         if (r.stop == Stop::TooLarge) {
@@ -731,8 +730,8 @@ TEST_F(ReportWindowTest, AFileWrittenMeanwhileIsAskedForAgain) {
     QPointer<frmPrint> window = reports->OpenViewer();
     ASSERT_TRUE(window);
     ReportViewer* v = window->CRV;
-    ASSERT_TRUE(fixtures::WaitUntil(
-        [&] { return v->CurrentState() == ReportViewer::State::Shown; }, 30000));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CurrentState() == ReportViewer::State::Shown; },
+                                    30000));
     const QString dup = dir + "/dup.pdf";
     const QByteArray other = "%PDF-1.4 the day-closing window's export";
     struct Asked {
@@ -740,10 +739,9 @@ TEST_F(ReportWindowTest, AFileWrittenMeanwhileIsAskedForAgain) {
         QMessageBox::StandardButton answer;
         bool fileBefore;  // there when the name was chosen ("replace?" answered Yes)
     };
-    for (const Asked c : {Asked{"Export", QMessageBox::No, false},
-                          Asked{"Export", QMessageBox::Yes, false},
-                          Asked{"Print", QMessageBox::No, true},
-                          Asked{"Print", QMessageBox::Yes, false}}) {
+    for (const Asked c :
+         {Asked{"Export", QMessageBox::No, false}, Asked{"Export", QMessageBox::Yes, false},
+          Asked{"Print", QMessageBox::No, true}, Asked{"Print", QMessageBox::Yes, false}}) {
         SCOPED_TRACE(std::string(c.button) + (c.answer == QMessageBox::Yes ? " Yes" : " No"));
         QFile::remove(dup);
         if (c.fileBefore) {
@@ -754,13 +752,13 @@ TEST_F(ReportWindowTest, AFileWrittenMeanwhileIsAskedForAgain) {
         Operator op;
         op.file = dup;
         op.writtenMeanwhile = c.answer;
-        auto meanwhile = QObject::connect(
-            v, &ReportViewer::Progress, v, [&](const QString& what, long long done) {
-                if (what != "Printing pages" || done != 2) return;
-                QFile f(dup);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                f.write(other);
-            });
+        auto meanwhile = QObject::connect(v, &ReportViewer::Progress, v,
+                                          [&](const QString& what, long long done) {
+                                              if (what != "Printing pages" || done != 2) return;
+                                              QFile f(dup);
+                                              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                                              f.write(other);
+                                          });
         QTest::mouseClick(Button(*v, c.button), Qt::LeftButton);
         ASSERT_TRUE(fixtures::WaitUntil(
             [&] {
@@ -810,9 +808,7 @@ class RefusingEngine : public QPaintEngine, public QPrintEngine {
     void setProperty(PrintEnginePropertyKey key, const QVariant& value) override {
         properties[key] = value;
     }
-    QVariant property(PrintEnginePropertyKey key) const override {
-        return properties.value(key);
-    }
+    QVariant property(PrintEnginePropertyKey key) const override { return properties.value(key); }
     bool newPage() override {
         ++pages;
         return true;

@@ -601,7 +601,8 @@ TEST_F(ShowReportTest, ALongListingShowsItsOwnFirstPageWhileTheRestIsRead) {
             ASSERT_FALSE(early.isEmpty());
             const QString look = early.join("\n");
             EXPECT_TRUE(look.contains(ReportViewer::kFirstLook)) << look.toStdString();
-            EXPECT_TRUE(look.contains("Not final so far: OFFICE2 is posting")) << look.toStdString();
+            EXPECT_TRUE(look.contains("Not final so far: OFFICE2 is posting"))
+                << look.toStdString();
             EXPECT_TRUE(look.contains("123,456,789.25")) << look.toStdString();
             // its rows are the report's first rows, in their order
             EXPECT_TRUE(look.contains(viewer.PageLines(1).at(viewer.PageLines(1).size() / 2)))
