@@ -389,3 +389,30 @@ TEST_F(Option2Test, TypingNarrowsTheListToDescriptionsStartingWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list row whose row another computer deleted after the list was read:
+// a click on it says so, as a changed row is said, and the list is read
+// again; the boxes keep what they held.
+TEST_F(OptionTest, ARowDeletedElsewhereIsSaidWhenClickedAndNotLoaded) {
+    Exec("delete from BARCODEUSER");
+    Exec("insert into BARCODEUSER (Userid, users) values (4, 'Asif'), (5, N'\u0628\u0644\u0627\u0644')");
+    auto w = Open("BARCODEUSER", "Userid");
+    ASSERT_EQ(w->IntCode.Text(), "6");
+    w->txtDescription.SetText("Noor");
+    auto other = fixtures::OpenAgain(*db);
+    other->Execute("delete from BARCODEUSER where Userid=5");
+    ASSERT_TRUE(reftest::GoToRow(w->grid, "users", "\u0628\u0644\u0627\u0644"));
+    prompt.Clear();
+    w->grid.ChooseCell(w->grid.Row(), 0);  // the operator's click
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "Code 5 \"\u0628\u0644\u0627\u0644\" was deleted in another window or on another "
+              "computer after this window's list was read: the list is read again.");
+    EXPECT_EQ(w->IntCode.Text(), "6");
+    EXPECT_EQ(w->txtDescription.Text(), "Noor");
+    EXPECT_EQ(w->grid.Rows(), 1);
+}
+
+}  // namespace
