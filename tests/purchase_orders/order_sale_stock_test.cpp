@@ -21,6 +21,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Clock.h"
+#include "core/sql/LockWait.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/Shop.h"
@@ -965,6 +966,94 @@ TEST_F(SaleStockPageTest, TheBillProfitMarginsAreWrittenOffTheWindowsThread) {
     for (const fixtures::StatementLog::Ran& r : updates) {
         EXPECT_TRUE(r.onWorker) << r.text;
         EXPECT_NE(r.thread, windowThread) << r.text;
+    }
+}
+
+// An order saved in a second order window while this window's own writers
+// work out what they write, each held at a gate in its long reading (the
+// margin pass summing the bill lines, the stock list summing the ledger):
+// the save lands at once, the window's thread never waiting for the write
+// lock, and, let go, each writer writes what it worked out. By hand: rice
+// and milk both cost 16 for a profit of 4: 25 %; rice bought 10 and sold
+// 3, milk bought 6 (its sold quantity kept: no sale in the ledger).
+TEST_F(SaleStockPageTest, AnOrderSavedInASecondWindowWhileAWriterWorksIsStoredAtOnce) {
+    report::RowsRead::ShortRead background(0, 0);
+    for (const char* row : {"'2011-07-05', 1001, 10, 1", "'2011-07-06', 1001, -3, 7",
+                            "'2011-07-05', 1002, 6, 1"})
+        Exec(std::string("insert into StockDetail (sDate, BarCode, fQty, Types, Post) values (") +
+             row + ", 1)");
+    Exec("update ITEMS set PurchaseQty=0.5, SaleQty=0.25");
+    Exec("update Department set Margin=7");
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    w.reset();
+    session.MainConnection.reset(new fixtures::GatedMain(std::move(session.MainConnection), gate));
+    w = NewWindow();
+    SetPeriod();
+    int lockWaits = 0;
+    struct Restore {
+        sql::WriteLockWait before;
+        ~Restore() { sql::SetWriteLockWait(std::move(before)); }
+    } restore{sql::SetWriteLockWait([&](const sql::LockWaitRequest&) {
+        ++lockWaits;
+        return sql::LockWaitEnd::Cancelled;
+    })};
+    struct Case {
+        const char* what;
+        const char* holdAt;  // the writer's long reading
+        std::function<void()> choose;
+        const char* written;
+        Strings expected;
+    };
+    const Case cases[] = {
+        {"the bill profit report's margin pass", "SUM(Cost)",
+         [&] { Choose(w->dbSaleReport, "Bill Detail Report (Profit)"); },
+         "select DepartmentID, Margin from Department order by 1", Strings{"1|25", "2|25"}},
+        {"the Department Wise stock list's refresh", "SUM(fQty)",
+         [&] {
+             w->DepartmentList.SetText("1,2");
+             Choose(w->dbStock, "Department Wise");
+         },
+         "select BARCODE, PurchaseQty, SaleQty from ITEMS where BARCODE in (1001, 1002) order by 1",
+         Strings{"1001|10|3", "1002|6|0.25"}},
+    };
+    int saved = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Strings before = Rows(c.written);
+        gate->Close();
+        gate->HoldAt(c.holdAt, 1);
+        prompt.Clear();
+        c.choose();
+        QPointer<report::frmPrint> v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
+
+        auto second = NewWindow();
+        PickSupplier(*second, "Acme");
+        auto& g = second->GrdDetails;
+        while (g.Rows() < 1) g.AddItem("");
+        g.SetCurrentCell(0, g.ColumnAt("BarCode"));
+        g.SetText("BarCode", "1002");
+        int enter = 13;
+        second->GrdDetails_KeyStroke(enter, 0);
+        g.SetCurrentCell(0, g.ColumnAt("Unit"));
+        g.SetText("Unit", "4");
+        second->GrdDetails_CellEdited(g.ColumnAt("Unit"));
+        second->btnSave.Press();
+        ++saved;
+        EXPECT_EQ(lockWaits, 0);
+        ASSERT_GE(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text.find("Record is saved"), 0u) << prompt.Last().text;
+        EXPECT_EQ(Rows("select count(*) from PoMaster where Types=1"),
+                  Strings{std::to_string(saved)});
+        EXPECT_EQ(Rows(c.written), before);  // the writer still reading
+        EXPECT_TRUE(v && v->CRV->Busy());
+
+        gate->Open();
+        ASSERT_TRUE(
+            fixtures::WaitUntil([&] { return v && !v->CRV->Busy() && v->CRV->Counted(); }));
+        EXPECT_EQ(Rows(c.written), c.expected);
+        second.reset();
     }
 }
 
