@@ -606,7 +606,8 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
                                            "barcode in (" +
                                            items + ")");
              !rs.Eof(); rs.MoveNext())
-            stored[Num(FieldNumber(rs, "BarCode"))] = {rs.Field("PurchaseQty"), rs.Field("SaleQty")};
+            stored[Num(FieldNumber(rs, "BarCode"))] = {rs.Field("PurchaseQty"),
+                                                       rs.Field("SaleQty")};
     std::optional<sql::Transaction> tx;
     if (!aside) tx.emplace(c);
     std::vector<QtyWrite> writes;
@@ -631,14 +632,15 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
     const bool compare = aside && (!before || !now || *before != *now);
     int written = 0;
     for (const QtyWrite& w : writes) {
-        std::string text =
-            std::string(" Update Items Set ") + w.column + "=" + Num(w.qty) + " where barcode=" + w.barcode;
+        std::string text = std::string(" Update Items Set ") + w.column + "=" + Num(w.qty) +
+                           " where barcode=" + w.barcode;
         std::vector<sql::Value> was;
         if (compare) {
             const auto at = stored.find(w.barcode);
             const sql::Value held = at == stored.end() ? sql::Value()
-                                    : std::string_view(w.column) == "PurchaseQty" ? at->second.first
-                                                                                  : at->second.second;
+                                    : std::string_view(w.column) == "PurchaseQty"
+                                        ? at->second.first
+                                        : at->second.second;
             if (held.IsNull()) {
                 text += std::string(" and ") + w.column + " is null";
             } else {

@@ -50,8 +50,7 @@ struct SideTotals {
 
 // The totals of every party of `codes` (0 for a side without live vouchers),
 // in one pass over the vouchers for each side.
-std::map<std::int32_t, SideTotals> SideSums(sql::Connection& c,
-                                            const std::set<std::int32_t>& codes,
+std::map<std::int32_t, SideTotals> SideSums(sql::Connection& c, const std::set<std::int32_t>& codes,
                                             const sql::RunWatch& watch) {
     std::map<std::int32_t, SideTotals> out;
     std::string list;
@@ -80,8 +79,8 @@ void WriteTotals(sql::Connection& c, std::int32_t code, const SideTotals& t) {
     const std::string k = std::to_string(code);
     c.Execute("UPDATE Parties SET DR = " + AmountLiteral(t.dr) + ", CR = " + AmountLiteral(t.cr) +
               " WHERE " + PartyCodeIs("PCode", code));
-    c.Execute("UPDATE Customer SET DR = " + AmountLiteral(t.dr) + ", CR = " +
-              AmountLiteral(t.cr) + " WHERE Supplierid = " + k);
+    c.Execute("UPDATE Customer SET DR = " + AmountLiteral(t.dr) + ", CR = " + AmountLiteral(t.cr) +
+              " WHERE Supplierid = " + k);
     // From the row's stored totals, as the balance columns compute theirs.
     c.Execute("UPDATE Customer SET PaymentBal = Dr - Cr WHERE Supplierid = " + k);
 }

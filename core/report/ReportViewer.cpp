@@ -967,8 +967,7 @@ void ReportViewer::AllCounted() {
     if (follow_ && !follow_->work && state_ == State::Shown) StartFollow();
 }
 
-void ReportViewer::FollowWith(const QString& what,
-                              std::function<std::shared_ptr<RowsRead>()> start,
+void ReportViewer::FollowWith(const QString& what, std::function<std::shared_ptr<RowsRead>()> start,
                               FollowEnded ended) {
     StopFollow("another report was run in the report window");
     follow_ = std::make_shared<Follow>();

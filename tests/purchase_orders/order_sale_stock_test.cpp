@@ -978,12 +978,12 @@ TEST_F(SaleStockPageTest, TheBillProfitMarginsAreWrittenOffTheWindowsThread) {
         ASSERT_TRUE(fixtures::WaitUntil([&] { return prompt.Count() >= 1; }))
             << "nothing said; margins " << ::testing::PrintToString(margins());
         EXPECT_EQ(prompt.Count(), 1);
-        EXPECT_EQ(prompt.Last().text,
-                  std::string("The department margins were not updated: ") +
-                      (stop == Stop::Cancel ? "Cancel was pressed"
-                                            : "the report window was closed") +
-                      " while they were being written. Every margin stays as it was; run the "
-                      "report again to write them.");
+        EXPECT_EQ(
+            prompt.Last().text,
+            std::string("The department margins were not updated: ") +
+                (stop == Stop::Cancel ? "Cancel was pressed" : "the report window was closed") +
+                " while they were being written. Every margin stays as it was; run the "
+                "report again to write them.");
         EXPECT_EQ(margins(), before);
         if (stop == Stop::Cancel) {
             ASSERT_TRUE(v);
@@ -1036,8 +1036,8 @@ TEST_F(SaleStockPageTest, TheBillProfitMarginsAreWrittenOffTheWindowsThread) {
 // 3, milk bought 6 (its sold quantity kept: no sale in the ledger).
 TEST_F(SaleStockPageTest, AnOrderSavedInASecondWindowWhileAWriterWorksIsStoredAtOnce) {
     report::RowsRead::ShortRead background(0, 0);
-    for (const char* row : {"'2011-07-05', 1001, 10, 1", "'2011-07-06', 1001, -3, 7",
-                            "'2011-07-05', 1002, 6, 1"})
+    for (const char* row :
+         {"'2011-07-05', 1001, 10, 1", "'2011-07-06', 1001, -3, 7", "'2011-07-05', 1002, 6, 1"})
         Exec(std::string("insert into StockDetail (sDate, BarCode, fQty, Types, Post) values (") +
              row + ", 1)");
     Exec("update ITEMS set PurchaseQty=0.5, SaleQty=0.25");

@@ -226,8 +226,9 @@ TEST_F(DepartmentTest, ASaveWaitingForAnotherComputersLockAnswersAndKeepsTheTypi
         const char* said;  // part of the message, "" for none
     } cases[] = {
         {Then::Cancel, "Waiting for the shop's database was cancelled"},
-        {Then::WaitPastTheLimit, "stayed busy: another window of this program or another office "
-                                 "computer was writing to it for more than 1 second."},
+        {Then::WaitPastTheLimit,
+         "stayed busy: another window of this program or another office "
+         "computer was writing to it for more than 1 second."},
         {Then::OtherLetsGo, ""},
     };
     for (const Case& c : cases) {
@@ -251,8 +252,7 @@ TEST_F(DepartmentTest, ASaveWaitingForAnotherComputersLockAnswersAndKeepsTheTypi
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
             QWidget* box = QApplication::activeModalWidget();
-            if (!box || box->objectName() != "frmLockWait" || !boxText.empty() || ticks < 3)
-                return;
+            if (!box || box->objectName() != "frmLockWait" || !boxText.empty() || ticks < 3) return;
             for (QLabel* l : box->findChildren<QLabel*>()) boxText += l->text().toStdString();
             if (c.then == Then::Cancel)
                 QTest::mouseClick(box->findChild<QPushButton*>("cmdCancelWait"), Qt::LeftButton);
