@@ -12,7 +12,6 @@
 //   bare SQLite reading the same two grouped sums on the connection's own
 //   handle.
 #include <sqlite3.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,7 +72,8 @@ int Count(const char* name, int fallback) {
 int main() {
     const int vouchers = Count("BENCH_VOUCHERS", 400000);
     const int parties = 308;
-    const fs::path file = fs::temp_directory_path() / ("writer_lock_" + std::to_string(getpid()) + ".sqlite");
+    const fs::path file =
+        fs::temp_directory_path() / ("writer_lock_" + std::to_string(getpid()) + ".sqlite");
     sql::ConnectionProperties props;
     props.InitialCatalog = "Shop";
     sql::SqliteConnection db(props, file.string(), true);
@@ -85,9 +85,10 @@ int main() {
         for (int p = 0; p < parties; ++p) {
             const int code = 1000 + p;
             codes.insert(code);
-            db.Execute("insert into Parties (PCode, PNAME, Area, Dr, Cr) values (?, ?, 'Retail "
-                       "Parties', 0, 0)",
-                       {std::to_string(code), "Party " + std::to_string(code)});
+            db.Execute(
+                "insert into Parties (PCode, PNAME, Area, Dr, Cr) values (?, ?, 'Retail "
+                "Parties', 0, 0)",
+                {std::to_string(code), "Party " + std::to_string(code)});
         }
         for (int v = 0; v < vouchers; ++v)
             db.Execute(
@@ -99,8 +100,9 @@ int main() {
     }
     sqlite3* raw = db.Handle();
     const auto bareSums = [raw] {
-        for (const char* q : {"SELECT Dr, sum(amount) FROM Vouchers WHERE not billno=-1 GROUP BY Dr",
-                              "SELECT Cr, sum(amount) FROM Vouchers WHERE not billno=-1 GROUP BY Cr"}) {
+        for (const char* q :
+             {"SELECT Dr, sum(amount) FROM Vouchers WHERE not billno=-1 GROUP BY Dr",
+              "SELECT Cr, sum(amount) FROM Vouchers WHERE not billno=-1 GROUP BY Cr"}) {
             sqlite3_stmt* st = nullptr;
             sqlite3_prepare_v2(raw, q, -1, &st, nullptr);
             while (sqlite3_step(st) == SQLITE_ROW) {
@@ -141,10 +143,10 @@ int main() {
     held.secondsA = bench::Median(heldNow);
     held.secondsB = bench::Median(heldBefore);
     bench::PrintRow("writer_lock", "balances: lock held", vouchers, "all in one transaction", held);
-    bench::PrintRow("writer_lock", "balances: whole run", vouchers, "bare SQLite's sums",
-                    bench::Pair(
-                        rounds, [&] { rules::accounts::RefreshPartyBalances(db, codes); },
-                        bareSums));
+    bench::PrintRow(
+        "writer_lock", "balances: whole run", vouchers, "bare SQLite's sums",
+        bench::Pair(
+            rounds, [&] { rules::accounts::RefreshPartyBalances(db, codes); }, bareSums));
     db.Close();
     std::error_code ec;
     for (const char* ext : {"", "-wal", "-shm"}) fs::remove(file.string() + ext, ec);

@@ -855,8 +855,9 @@ void frmVouchers::ShowSummary(const char* what, const rules::accounts::AccountRe
     run.texts = std::move(texts);
     run.fillRewrites = written != nullptr;
     run.written = std::move(written);
-    run.writtenNote = "The parties' balances were recalculated and saved before the summary "
-                      "was cancelled; the summary was not shown.";
+    run.writtenNote =
+        "The parties' balances were recalculated and saved before the summary "
+        "was cancelled; the summary was not shown.";
     // SqlText keeps what it held: no one query makes these rows.
     // A shop of years of vouchers takes seconds to sum: the work table is
     // filled and read on a connection of its own, off the window's thread,

@@ -178,9 +178,10 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
         viewer->CRV->WhenCancelled([&s, kept] {
             if (!kept->load()) return;
             ui::Prompt& prompt = s.prompt ? *s.prompt : ui::DesktopPrompt();
-            prompt.Message("MixInvoice holds this run's rows: they were written before the list "
-                           "was cancelled; the list was not shown.",
-                           ui::Buttons::Ok, ui::Icon::Information);
+            prompt.Message(
+                "MixInvoice holds this run's rows: they were written before the list "
+                "was cancelled; the list was not shown.",
+                ui::Buttons::Ok, ui::Icon::Information);
         });
 }
 

@@ -368,7 +368,7 @@ class ReportViewer : public QWidget {
     void FollowTick();
     void EndFollow(FollowEnd end, const std::string& why);
     void StopFollow(const std::string& why);
-    std::shared_ptr<Follow> follow_;  // work after the report, waiting or under way
+    std::shared_ptr<Follow> follow_;       // work after the report, waiting or under way
     std::function<void()> whenCancelled_;  // the run under way's, see WhenCancelled
     void TellCancelled();
     QTimer* followTicker_ = nullptr;
