@@ -575,6 +575,13 @@ struct Cli {
         QFileInfo fi(QString::fromStdString(file));
         if (!onServer && !fi.dir().exists())
             throw CommandError("The folder " + fi.path().toStdString() + " does not exist.");
+        // A folder's name given for the file: the folder is named, and
+        // nothing of the shop's database is at stake.
+        if (!onServer && fi.isDir() && !fi.isSymLink())
+            throw CommandError(file +
+                               " is a folder, not a file: name the backup file in it (for "
+                               "example " +
+                               file + "/" + session.DbName + ".bak). No backup was made.");
         // An earlier backup is never lost by a mistyped name: replacing a
         // file is asked for by name.
         if (!a.replace && onServer)

@@ -73,6 +73,7 @@
 #include "bench/ShopCache.h"
 #include "core/SchemaScripts.h"
 #include "core/ShowReport.h"
+#include "core/report/Format.h"
 #include "core/report/PageView.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
@@ -773,7 +774,8 @@ int main(int argc, char** argv) {
             return ledger->rows;
         };
         k.done = [ledger](report::Design& d) {
-            d.SetText("OpeningBalance", sql::FormatNumber(ledger->openingBalance));
+            d.SetText("OpeningBalance",
+                      report::FormatNumber(ledger->openingBalance, report::NumberFormat{2, true}));
             ledger->rows = sql::Recordset();  // the viewer holds them
         };
         k.shellQuery = LedgerShellQuery(kLedgerParty, false);

@@ -45,7 +45,7 @@ void DocumentTotalsTexts(report::Design& d) {
     TextObject date;
     date.name = "DocDate";
     date.place = Place::ReportHeader;
-    for (const char* name : {"DocTotal", "DocDiscount", "DocNet"}) {
+    for (const char* name : {"DocTotal", "DocDiscount", "DocTax", "DocDeduction", "DocNet"}) {
         TextObject t;
         t.name = name;
         t.place = Place::ReportFooter;
@@ -58,7 +58,9 @@ void DocumentTotalsTexts(report::Design& d) {
 
 report::TextValues DocumentTotals(const SavedTotals& t) {
     const report::NumberFormat money{2, true};
-    const double net = t.net ? *t.net : t.total - t.discount;
+    const double afterDiscount = t.total - t.discount;
+    const double tax = afterDiscount * t.taxPercent / 100;
+    const double net = t.net ? *t.net : afterDiscount + tax - t.deduction;
     report::TextValues out = {{"DocDate", "Date: " + report::FormatValue(t.date, {}, "dd/mm/yyyy")},
                               {"DocTotal", "Total: " + report::FormatNumber(t.total, money)},
                               {"DocNet", "Net: " + report::FormatNumber(net, money)}};
@@ -70,6 +72,12 @@ report::TextValues DocumentTotals(const SavedTotals& t) {
         out.push_back(
             {"DocDiscount", "Less" + percent + ": " + report::FormatNumber(t.discount, money)});
     }
+    // every amount the net is made of has a line of its own
+    if (t.taxPercent != 0)
+        out.push_back({"DocTax", "Sales Tax " + sql::FormatNumber(t.taxPercent) +
+                                     " %: " + report::FormatNumber(tax, money)});
+    if (t.deduction != 0)
+        out.push_back({"DocDeduction", "Deduction: " + report::FormatNumber(t.deduction, money)});
     return out;
 }
 

@@ -16,6 +16,7 @@
 #include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
+#include "core/report/Format.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/sql/Connection.h"
@@ -924,7 +925,10 @@ void frmVouchers::PrintR_Click() {
     }
     auto shown = [&session, design](const rules::accounts::PartyLedger& l) {
         session.SqlText = l.lastStatement;
-        design->SetText("OpeningBalance", sql::FormatNumber(l.openingBalance));
+        // as the amounts under it are printed: a sum of years of vouchers
+        // carries a double's noise past the cents
+        design->SetText("OpeningBalance",
+                        report::FormatNumber(l.openingBalance, report::NumberFormat{2, true}));
     };
     // A party of years of vouchers takes seconds to list: its work table is
     // filled and read on a connection of its own, off the window's thread,

@@ -92,6 +92,9 @@ report::TextValues NoteTotals(const sql::Recordset& note) {
     t.date = note.Field("GrnDate");
     t.total = note.Number("Total");
     t.discount = note.Number("Discount");
+    // the sales tax and the deduction another station may have saved with it
+    if (note.FieldIndex("Gst") >= 0) t.taxPercent = note.Number("Gst");
+    if (note.FieldIndex("Less") >= 0) t.deduction = note.Number("Less");
     if (!note.IsNull("NetTotal")) t.net = note.Number("NetTotal");
     return core::DocumentTotals(t);
 }

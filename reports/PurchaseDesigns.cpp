@@ -64,8 +64,8 @@ void PurchaseDetailReport2(Design& d) {
     d.Text("Title", Place::ReportHeader, "Purchase Report", Style::Title)
         .Columns({Day("GrnDate", "Date"), Txt("Grnno", "GRN No", 12),
                   Txt("SupplierName", "Supplier", 20), Txt("BarCode", "Bar Code", 14),
-                  Txt("Description", "Description", 30), Num("AcceptQty", "Qty", 9, 2),
-                  Num("FreeQty", "Free", 7, 2), Num("Cost", "Cost", 10), Num("Price", "Price", 10),
+                  Txt("Description", "Description", 30), Num("AcceptQty", "Qty", 9, 3),
+                  Num("FreeQty", "Free", 7, 3), Num("Cost", "Cost", 10), Num("Price", "Price", 10),
                   Num("total", "Total")})
         .Totals({Sum("AcceptQty"), Sum("FreeQty"), Sum("total")})
         .Landscape();

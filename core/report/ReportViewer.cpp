@@ -26,7 +26,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
@@ -47,8 +46,6 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,6 +56,7 @@
 
 #include "core/report/PageView.h"
 #include "core/report/Pages.h"
+#include "core/report/PartFile.h"
 #include "core/report/Render.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 
@@ -96,6 +94,7 @@ const int kZooms[] = {50, 75, 95, 100, 125, 150, 200};
 // is looked at every kCountStep lines.
 const int kSliceMs = 40;
 const size_t kCountStep = 500;
+std::atomic<int> sliceMs{kSliceMs};
 
 // The memory a report's lines and pages took goes back to the system: the
 // allocator keeps what is freed for the process otherwise (and the thread
@@ -260,153 +259,36 @@ std::shared_ptr<const sql::Recordset> RowsRead::Rows() {
     return read_;
 }
 
-namespace {
+// The disk refuses as a full one does: the writes past `bytes` bytes of a
+// file are cut short, then fail.
+ReportViewer::FailingWrites::FailingWrites(long long bytes)
+    : calls_(std::make_unique<PartFile::UseCalls>(PartFile::Calls{
+          [bytes](int fd, const void* data, size_t size) -> ssize_t {
+              const off_t at = ::lseek(fd, 0, SEEK_CUR);
+              if (at < 0) return -1;
+              if (at >= bytes) {
+                  errno = ENOSPC;
+                  return -1;
+              }
+              return ::write(fd, data, std::min<size_t>(size, static_cast<size_t>(bytes - at)));
+          },
+          {},
+          {}})) {}
+ReportViewer::FailingWrites::~FailingWrites() = default;
 
-// While a FailingWrites lives: the bytes a PDF file takes before its writes
-// fail (-1: no limit).
-std::atomic<long long> failWritesAfter{-1};
-
-// A PDF file being written: a file of its own beside the one asked for,
-// under a name no other export uses, whose every write and whose close are
-// checked. It is removed unless Keep() moved it over the file asked for.
-class PartFile : public QIODevice {
-  public:
-    explicit PartFile(const QString& target) : target_(target) {}
-    ~PartFile() override {
-        if (fd_ >= 0) ::close(fd_);
-        if (!part_.isEmpty() && !kept_) ::unlink(QFile::encodeName(part_).constData());
-    }
-
-    // Makes the part file; false (Error() says why) when the folder takes none.
-    bool Create() {
-        const QFileInfo target(target_);
-        const QByteArray dir = QFile::encodeName(target.absolutePath());
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            const QString name =
-                QStringLiteral(".%1.%2.part")
-                    .arg(target.fileName())
-                    .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QChar('0'));
-            part_ = target.dir().absoluteFilePath(name);
-            fd_ = ::open(QFile::encodeName(part_).constData(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno != EEXIST) {
-                errno_ = errno;
-                part_.clear();
-                return false;
-            }
-        }
-        if (fd_ < 0) {
-            errno_ = EEXIST;
-            part_.clear();
-            return false;
-        }
-        (void)dir;
-        return open(QIODevice::WriteOnly);
-    }
-
-    const QString& Part() const { return part_; }
-    bool Failed() const { return errno_ != 0; }
-    int Errno() const { return errno_; }
-
-    // Flushes the file to the disk and closes it; false when a write or the
-    // close failed.
-    bool Finish() {
-        if (fd_ >= 0) {
-            if (errno_ == 0 && ::fsync(fd_) != 0) errno_ = errno;
-            if (::close(fd_) != 0 && errno_ == 0) errno_ = errno;
-            fd_ = -1;
-        }
-        QIODevice::close();
-        if (errno_ == 0) {
-            // the file holds every byte written
-            struct stat st {};
-            if (::stat(QFile::encodeName(part_).constData(), &st) != 0)
-                errno_ = errno;
-            else if (st.st_size != written_)
-                errno_ = EIO;
-        }
-        return errno_ == 0;
-    }
-
-    // The whole part file takes the place of the file asked for, in one
-    // step (an earlier file is replaced, never removed first).
-    bool Keep() {
-        if (::rename(QFile::encodeName(part_).constData(),
-                     QFile::encodeName(target_).constData()) != 0) {
-            errno_ = errno;
-            return false;
-        }
-        kept_ = true;
-        // the new name reaches the disk too
-        const int dir = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-        return true;
-    }
-
-  protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 len) override {
-        if (fd_ < 0 || errno_ != 0) return -1;
-        const long long limit = failWritesAfter;
-        qint64 done = 0;
-        while (done < len) {
-            qint64 chunk = len - done;
-            if (limit >= 0 && written_ + chunk > limit)
-                chunk = std::max<qint64>(0, limit - written_);
-            if (chunk == 0) {
-                errno_ = ENOSPC;
-                return -1;
-            }
-            const ssize_t n = ::write(fd_, data + done, static_cast<size_t>(chunk));
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                errno_ = errno;
-                return -1;
-            }
-            done += n;
-            written_ += n;
-        }
-        return done;
-    }
-
-  private:
-    QString target_;
-    QString part_;
-    int fd_ = -1;
-    int errno_ = 0;
-    qint64 written_ = 0;
-    bool kept_ = false;
-};
-
-// Why a file could not be written, in the words the database's full disk
-// uses where the disk is full.
-QString NotWritten(const QString& file, int error) {
-    if (error == ENOSPC || error == EDQUOT)
-        return QString::fromStdString(
-            sql::FullDiskText(QFileInfo(file).absolutePath().toStdString()));
-    return file + " could not be written (" + QString::fromLocal8Bit(std::strerror(error)) + ")";
-}
-
-}  // namespace
-
-ReportViewer::FailingWrites::FailingWrites(long long bytes) {
-    failWritesAfter = bytes;
-}
-ReportViewer::FailingWrites::~FailingWrites() {
-    failWritesAfter = -1;
+ReportViewer::SliceTime::SliceTime(int ms) : before_(sliceMs.exchange(ms)) {}
+ReportViewer::SliceTime::~SliceTime() {
+    sliceMs = before_;
 }
 
 // A print run or an export: where it goes, and how far it is.
 struct ReportViewer::Output {
-    QString path;                       // an export's file
-    std::unique_ptr<PartFile> file;     // an export's part file
-    std::unique_ptr<QPdfWriter> pdf;    // an export
-    std::unique_ptr<QPrinter> printer;  // a print run of the toolbar
-    QPrinter* external = nullptr;       // a printer PrintTo was given
+    QString path;                       // an export's file (or a print's to a PDF file)
+    std::unique_ptr<PartFile> file;     // its part file
+    std::unique_ptr<QPdfWriter> pdf;    // what writes it
+    QPointer<QMessageBox> asking;       // whether to replace a file written meanwhile
+    std::unique_ptr<QPrinter> printer;  // a print run of the toolbar (its pages, for a file)
+    QPrinter* external = nullptr;       // a printer PrintTo was given (the same)
     std::unique_ptr<QPainter> painter;
     std::shared_ptr<PagedReport> pages;
     int from = 1, to = 0, next = 1;
@@ -421,7 +303,8 @@ struct ReportViewer::Output {
     QPrinter* Printer() const { return external ? external : printer.get(); }
     // "The export to <file>" / "The print run on <printer>"
     QString What() const {
-        if (!path.isEmpty()) return "The export to " + path;
+        if (!path.isEmpty())
+            return (printer || external ? "The print to " : "The export to ") + path;
         const QString name = Printer() ? Printer()->printerName() : QString();
         return name.isEmpty() ? QString("The print run") : "The print run on " + name;
     }
@@ -983,6 +866,7 @@ void ReportViewer::Tick() {
             SetState(State::Shown);
             return;
         }
+        if (out_->asking) return;
         // as many pages as a moment takes, then the window's events
         QElapsedTimer slice;
         slice.start();
@@ -1028,10 +912,11 @@ void ReportViewer::Tick() {
     if (!paged_->Counted()) {
         QElapsedTimer slice;
         slice.start();
-        for (size_t left = slice_; left > 0 && !paged_->Counted() && slice.elapsed() < kSliceMs;) {
+        for (size_t left = slice_; left > 0 && !paged_->Counted();) {
             const size_t step = std::min(left, kCountStep);
             paged_->Count(step);
             left -= step;
+            if (slice.elapsed() >= sliceMs) break;
         }
         preview_->PagesAdded();
         UpdatePageCounter();
@@ -1288,27 +1173,71 @@ bool ReportViewer::PrintPages(int pages) {
     return true;
 }
 
-// Every page printed: the printer takes the job, or the export's part file,
-// whole, replaces the file. False (said) when that fails.
+// Every page printed: the printer takes the job, or the file, whole, takes
+// the place of the one asked for (after asking again where one was written
+// there meanwhile). False (said) when that fails.
 bool ReportViewer::EndOutput() {
     Output& o = *out_;
-    bool whole = o.painter->end();
+    const bool whole = o.painter->end();
     o.painter.reset();
-    QString why;
-    if (o.pdf) {
-        o.pdf.reset();  // writes the file's end
-        if (!o.file->Finish() || !whole) {
-            why = NotWritten(o.path, o.file->Errno() ? o.file->Errno() : EIO);
-        } else if (!o.file->Keep()) {
-            why = NotWritten(o.path, o.file->Errno());
+    if (!o.pdf) {
+        if (!whole || o.Printer()->printerState() == QPrinter::Error) {
+            StopOutput("the printer refused it");
+            return false;
         }
-    } else if (!whole || o.Printer()->printerState() == QPrinter::Error) {
-        why = "the printer refused it";
+        return OutputDone();
     }
-    if (!why.isEmpty()) {
-        StopOutput(why);
+    o.pdf.reset();  // writes the file's end
+    if (!o.file->Finish() || !whole) {
+        StopOutput(NotWritten(o.path, o.file->Errno() ? o.file->Errno() : EIO));
         return false;
     }
+    // "Replace?" was answered for the file as it was then: one written
+    // there since (another window's export of the same name) is asked for
+    // again. A caller's own run is not asked: the caller chose the name.
+    if (!o.quiet && o.file->TargetChanged()) {
+        AskToReplace();
+        return true;
+    }
+    return PutFileInPlace();
+}
+
+// The question, without a loop of its own: the report stays usable, and
+// Cancel or a close meanwhile ends the run (the box goes with it).
+void ReportViewer::AskToReplace() {
+    Output& o = *out_;
+    ticker_->stop();
+    QWidget* over = window();
+    auto* box = new QMessageBox(
+        QMessageBox::Question, o.path.isEmpty() ? "Print" : "Export",
+        o.path + " was written meanwhile, after you chose it. Do you want to replace it?",
+        QMessageBox::Yes | QMessageBox::No, over ? over : this);
+    box->setDefaultButton(QMessageBox::No);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName("ReportViewerReplace");
+    o.asking = box;
+    connect(box, &QMessageBox::finished, this, [this, box](int answer) {
+        if (!out_ || out_->asking != box) return;
+        out_->asking = nullptr;
+        if (answer == QMessageBox::Yes)
+            PutFileInPlace();
+        else
+            StopOutput({});
+    });
+    box->open();
+}
+
+// The whole file takes the place of the one asked for.
+bool ReportViewer::PutFileInPlace() {
+    if (!out_->file->Keep()) {
+        StopOutput(NotWritten(out_->path, out_->file->Errno()));
+        return false;
+    }
+    return OutputDone();
+}
+
+bool ReportViewer::OutputDone() {
     out_.reset();
     HideProgress();
     SetState(State::Shown);
@@ -1327,10 +1256,12 @@ void ReportViewer::StopOutput(const QString& why) {
         o->painter->end();
         o->painter.reset();
     }
+    if (o->asking) o->asking->deleteLater();
     const QString what = o->What();
     const bool pdf = !o->path.isEmpty();
     const QString path = o->path;
     const bool quiet = o->quiet;
+    const bool printer = o->Printer() != nullptr;
     o->pdf.reset();
     o->file.reset();  // removes the part file
     o.reset();
@@ -1345,7 +1276,7 @@ void ReportViewer::StopOutput(const QString& why) {
     QString text = what + " was stopped: " + why + ".";
     if (pdf && QFileInfo::exists(path)) text += " " + path + " was left as it was.";
     problem_ = text;
-    if (!quiet) Say(pdf ? "Export" : "Print", text);
+    if (!quiet) Say(pdf && !printer ? "Export" : "Print", text);
 }
 
 // A print run or export done here and now (PrintTo, ExportPdf): the report's
@@ -1366,38 +1297,44 @@ bool ReportViewer::RunOutput(std::unique_ptr<Output> out) {
     return EndOutput();
 }
 
+namespace {
+// A printer set to print to a PDF file (the print dialog's "Print to File").
+bool PrintsToFile(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+}  // namespace
+
+// An export's file, or a print's to a PDF file: both written the same way,
+// through a part file beside it. False (said) when the folder takes none.
+bool ReportViewer::OpenFile(Output& out, const QString& path) {
+    out.path = path;
+    out.file = std::make_unique<PartFile>(path);
+    if (!out.file->Create()) {
+        problem_ = out.What() + " was stopped: " + NotWritten(path, out.file->Errno()) + ".";
+        if (!out.quiet) Say(out.Printer() ? "Print" : "Export", problem_);
+        return false;
+    }
+    out.pdf = std::make_unique<QPdfWriter>(out.file.get());
+    out.pdf->setResolution(1200);
+    out.pdf->setCreator("Back Office");
+    return true;
+}
+
 bool ReportViewer::PrintTo(QPrinter& printer) {
     if (out_) return false;
     auto out = std::make_unique<Output>();
     out->external = &printer;
     out->quiet = true;
+    if (PrintsToFile(printer) && !OpenFile(*out, printer.outputFileName())) return false;
     return RunOutput(std::move(out));
 }
-
-namespace {
-// The PDF writer of an export, on its part file.
-std::unique_ptr<QPdfWriter> PdfOn(QIODevice* file) {
-    auto pdf = std::make_unique<QPdfWriter>(file);
-    pdf->setResolution(1200);
-    pdf->setCreator("Back Office");
-    return pdf;
-}
-}  // namespace
 
 bool ReportViewer::ExportPdf(const QString& path) {
     if (path.isEmpty() || out_) return false;
     auto out = std::make_unique<Output>();
-    out->path = path;
-    out->file = std::make_unique<PartFile>(path);
-    if (!out->file->Create()) {
-        problem_ =
-            "The export to " + path + " was stopped: " + NotWritten(path, out->file->Errno()) + ".";
-        return false;
-    }
-    out->pdf = PdfOn(out->file.get());
     out->quiet = true;
-    const bool whole = RunOutput(std::move(out));
-    return whole;
+    if (!OpenFile(*out, path)) return false;
+    return RunOutput(std::move(out));
 }
 
 void ReportViewer::PrintReport() {
@@ -1415,6 +1352,9 @@ void ReportViewer::PrintReport() {
     if (!self) return;
     delete dialog.data();
     if (answer != QDialog::Accepted || state_ == State::Empty) return;
+    // Print to File keeps every promise of the Export: the printer only
+    // says which pages
+    if (PrintsToFile(*out->printer) && !OpenFile(*out, out->printer->outputFileName())) return;
     Request(std::move(out));
 }
 
@@ -1429,14 +1369,7 @@ void ReportViewer::ExportReport() {
         this, "Export", QDir(ExportFolder()).filePath(name), "PDF (*.pdf)");
     if (!self || path.isEmpty() || state_ == State::Empty) return;
     auto out = std::make_unique<Output>();
-    out->path = path;
-    out->file = std::make_unique<PartFile>(path);
-    if (!out->file->Create()) {
-        problem_ = "The report was not exported: " + NotWritten(path, out->file->Errno()) + ".";
-        Say("Export", problem_);
-        return;
-    }
-    out->pdf = PdfOn(out->file.get());
+    if (!OpenFile(*out, path)) return;
     Request(std::move(out));
 }
 

@@ -15,6 +15,7 @@
 
 #include "core/report/Design.h"
 #include "core/report/Pages.h"
+#include "core/report/PartFile.h"
 #include "core/sql/Connection.h"
 
 class QPrinter;
@@ -242,6 +243,23 @@ class ReportViewer : public QWidget {
         ~FailingWrites();
         FailingWrites(const FailingWrites&) = delete;
         FailingWrites& operator=(const FailingWrites&) = delete;
+
+      private:
+        std::unique_ptr<PartFile::UseCalls> calls_;
+    };
+
+    // While one lives, a slice of the page count ends once it has held the
+    // window's thread `ms` milliseconds (0: after its first step), whatever
+    // the machine: a test's as slow as a shop's.
+    class SliceTime {
+      public:
+        explicit SliceTime(int ms);
+        ~SliceTime();
+        SliceTime(const SliceTime&) = delete;
+        SliceTime& operator=(const SliceTime&) = delete;
+
+      private:
+        int before_;
     };
 
     // The pages on the screen.
@@ -301,6 +319,10 @@ class ReportViewer : public QWidget {
     bool StartOutput();
     bool PrintPages(int pages);
     bool EndOutput();
+    void AskToReplace();
+    bool PutFileInPlace();
+    bool OutputDone();
+    bool OpenFile(Output& out, const QString& path);
     void StopOutput(const QString& why);
     bool RunOutput(std::unique_ptr<Output> out);
     void Say(const QString& title, const QString& text);

@@ -17,7 +17,15 @@ ViewerHost MdiHost(QMdiArea* area) {
             return;
         }
         QMdiSubWindow* sub = subOf(w);
-        if (!sub) sub = mdi->addSubWindow(w);
+        if (!sub) {
+            sub = mdi->addSubWindow(w);
+            // Un-maximised, it takes most of the area, enough to show a
+            // page (a frame shown maximised at once keeps no size of its own).
+            QSize size = mdi->viewport()->size() * 3 / 4;
+            size = size.expandedTo(QSize(640, 480));
+            if (!mdi->viewport()->size().isEmpty()) size = size.boundedTo(mdi->viewport()->size());
+            sub->resize(size);
+        }
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->showMaximized();
     };

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
+#include <QWheelEvent>
 #include <stdexcept>
 
 #include "core/ui/Program.h"
@@ -61,8 +62,15 @@ DataCombo::DataCombo(QWidget* parent, const char* name)
                 for (int c = first; c <= last; ++c) ApplyColumn(c);
             });
 
-    connect(this, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int row) { ChooseRow(row); });
+    connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int row) {
+        // Qt takes the box's text leaving the box for a pick of the row it
+        // names; passing through the box chooses nothing.
+        if (passing_ > 0) {
+            StayOffList();
+            return;
+        }
+        ChooseRow(row);
+    });
     connect(this, &QComboBox::editTextChanged, this, [this] {
         if (textGuard_ == 0) RunHandler(this, Change);
     });
@@ -402,8 +410,29 @@ void DataCombo::focusInEvent(QFocusEvent* e) {
 }
 
 void DataCombo::focusOutEvent(QFocusEvent* e) {
+    // Leaving the box after only looking at it (a click, Tab, a click on
+    // another box) is no choice: a text the program set, a loaded record's,
+    // stays what it is and reports no RowChosen. A name the clerk typed is
+    // taken as typed names are.
+    const bool passing = !typed_;
+    if (passing) ++passing_;
     QComboBox::focusOutEvent(e);
+    if (passing) --passing_;
     RunHandler(this, LostFocus);
+}
+
+void DataCombo::wheelEvent(QWheelEvent* e) {
+    // The wheel scrolls what lies under the box; it never changes the
+    // box's entry, which only a pick from the list or typing does.
+    e->ignore();
+}
+
+void DataCombo::StayOffList() {
+    ++textGuard_;
+    const QString shown = currentText();
+    if (currentIndex() != -1) setCurrentIndex(-1);
+    if (currentText() != shown) setEditText(shown);
+    --textGuard_;
 }
 
 void DataCombo::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -127,6 +127,7 @@ class DataCombo : public QComboBox, public KeyEvents, public FocusEvents {
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -135,6 +136,8 @@ class DataCombo : public QComboBox, public KeyEvents, public FocusEvents {
     void SaveText();
     void RestoreText();
     void ApplyColumn(int col);
+    // The box's own current index back off the list, its text kept.
+    void StayOffList();
 
     ListModel* model_;
     QTableView* view_;
@@ -146,6 +149,7 @@ class DataCombo : public QComboBox, public KeyEvents, public FocusEvents {
     std::vector<std::string> values_;  // the chosen values, by column
     QString savedText_;
     int textGuard_ = 0;
+    int passing_ = 0;  // the focus is leaving the box without a typed text
     bool typed_ = false;
 };
 

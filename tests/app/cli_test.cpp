@@ -537,6 +537,20 @@ TEST_F(CliShopTest, ABackupReplacesAFileOnlyWhenAskedTo) {
     ASSERT_EQ(Cli({"restore", text}).code, 0);
     EXPECT_EQ(Departments(), kNone);
 
+    // a folder's name, with --replace or without: the folder is named as
+    // one, and stays as it was
+    const QString folder = Dir("backups/old");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const bool replace : {false, true}) {
+        Result b = replace ? Cli({"backup", "--replace", folder}) : Cli({"backup", folder});
+        EXPECT_EQ(b.code, 1);
+        EXPECT_NE(b.err.find(folder.toStdString() + " is a folder, not a file"), std::string::npos)
+            << b.err;
+        EXPECT_NE(b.err.find("No backup was made."), std::string::npos) << b.err;
+        EXPECT_EQ(b.err.find("Cannot replace the database"), std::string::npos) << b.err;
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+    }
+
     // the usage names the option and no longer promises to replace
     Result help = Cli({"--help"});
     EXPECT_NE(help.out.find("backup [--replace] <file>"), std::string::npos) << help.out;

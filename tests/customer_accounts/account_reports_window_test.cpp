@@ -183,6 +183,10 @@ TEST_F(ReportPageTest, TheTrialSummarySaysWhichBoxIsEmpty) {
 }
 
 TEST_F(ReportPageTest, TheLedgerWithDatesExportedToPdf) {
+    // years of vouchers before the From date: the balance is printed as the
+    // amounts beside it are, in money
+    AddVoucher(21, "02/11/2011", "Old goods", 101, 7, 422664.57, "0");
+    AddVoucher(22, "03/12/2011", "Old goods", 101, 7, 0.1, "0");
     ASSERT_TRUE(w->dbParty.ChooseRowWhere("PCode", "101"));
     w->WithDate.click();
     w->FDate.SetValue(QDate(2011, 4, 1));
@@ -191,7 +195,7 @@ TEST_F(ReportPageTest, TheLedgerWithDatesExportedToPdf) {
     EXPECT_EQ(prompt.Count(), 0);
     EXPECT_TRUE(AnyLine("Party Ledger"));
     EXPECT_TRUE(AnyLine("Karim Stores"));
-    EXPECT_TRUE(AnyLine("Previous Balance: 60"));
+    EXPECT_TRUE(AnyLine("Previous Balance: 422,724.67")) << ::testing::PrintToString(Shown());
     EXPECT_TRUE(AnyLine("01/04/2011"));
     EXPECT_TRUE(AnyLine("Goods"));
     EXPECT_FALSE(AnyLine("Cash received"));  // before the From date

@@ -294,6 +294,67 @@ TEST_F(GrnPrintTest, TheNotePrintsItsSavedDiscountNetAndDate) {
     }
 }
 
+// A note whose net is made of more than its total and its discount (a sales
+// tax and a deduction saved with it by another station): every amount the
+// net is made of prints between the total and the net, so that the print
+// adds up, read back from the PDF in the order printed.
+TEST_F(GrnPrintTest, EveryAmountTheNetIsMadeOfIsPrinted) {
+    rules::goods_received::GrnDocument d = grntest::SampleNote();
+    d.header.grnNo = "4000002";
+    d.header.grnDate = QDate(2026, 3, 9);
+    d.header.discount = "10";
+    d.header.poNo = "0";
+    d.lines = {grntest::Line(0, "100", "7", "0", "7", "0", "361.518", "400", "2530.63")};
+    ASSERT_TRUE(rules::goods_received::Save(*session.MainConnection, d, QDate(2026, 3, 9))
+                    .receivedOn.empty());
+    struct Saved {
+        const char* what;
+        const char* gst;
+        const char* less;
+        const char* net;
+        std::vector<const char*> printed;  // in this order
+    };
+    for (const Saved& n :
+         {Saved{"a deduction",
+                "0",
+                "2.5",
+                "2518.13",
+                {"Total: 2,530.63", "Less 0.4 %: 10.00", "Deduction: 2.50", "Net: 2,518.13"}},
+          Saved{"a sales tax and a deduction",
+                "5",
+                "2.5",
+                "2644.16",
+                {"Total: 2,530.63", "Less 0.4 %: 10.00", "Sales Tax 5 %: 126.03", "Deduction: 2.50",
+                 "Net: 2,644.16"}},
+          Saved{"neither",
+                "0",
+                "0",
+                "2520.63",
+                {"Total: 2,530.63", "Less 0.4 %: 10.00", "Net: 2,520.63"}}}) {
+        SCOPED_TRACE(n.what);
+        session.MainConnection->Execute("update Purchase set Gst=" + std::string(n.gst) +
+                                        ", Less=" + n.less + ", NetTotal=" + n.net +
+                                        " where GrnNo=4000002 and Types=1");
+        goods_received::PrintRequest r{1, 4000002, false, false, "", ""};
+        ASSERT_EQ(goods_received::PrintNote(session, r), "");
+        const QString path = QString::fromStdString(fixtures::Folder() + "/grn_deduction.pdf");
+        ASSERT_TRUE(session.reports->OpenViewer()->CRV->ExportPdf(path));
+        const QString text = fixtures::PdfLayoutText(path);
+        qsizetype at = 0;
+        for (const char* part : n.printed) {
+            const qsizetype found = text.indexOf(QString::fromUtf8(part), at);
+            EXPECT_GE(found, at) << part << "\n" << text.toStdString();
+            if (found >= 0) at = found;
+        }
+        if (std::string(n.less) == "0") {
+            EXPECT_FALSE(text.contains("Deduction")) << text.toStdString();
+        }
+        if (std::string(n.gst) == "0") {
+            EXPECT_FALSE(text.contains("Sales Tax")) << text.toStdString();
+        }
+    }
+}
+
 TEST_F(GrnPrintTest, TheSelectionsAndWhatCannotBePrinted) {
     // The cake's line becomes Zest Oil's, below its cost: its number sorts
     // before Brown Rice's, its name and its row after.

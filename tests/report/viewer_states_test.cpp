@@ -3,6 +3,7 @@
 // presses and clicks on the real window, checking the file written (read
 // back from its PDF) and that the program goes on.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -17,8 +18,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -28,6 +31,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <climits>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -158,6 +163,9 @@ class Operator {
     QString file;  // what the next file or print dialog is given
     QStringList told;
     int dialogs = 0;
+    // the answer to "replace?" asked again for a file written meanwhile
+    QMessageBox::StandardButton writtenMeanwhile = QMessageBox::Yes;
+    QStringList askedAgain;
 
   private:
     // A press that may open a dialog of its own goes after this look: the
@@ -175,6 +183,14 @@ class Operator {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) return;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (box->objectName() == "ReportViewerReplace") {
+                if (box->property("answered").toBool()) return;
+                box->setProperty("answered", true);
+                askedAgain << box->text();
+                QAbstractButton* answer = box->button(writtenMeanwhile);
+                Later(answer, [answer] { QTest::mouseClick(answer, Qt::LeftButton); });
+                return;
+            }
             // the file dialog asks whether to replace the file
             if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
                 Later(yes, [yes] { QTest::mouseClick(yes, Qt::LeftButton); });
@@ -578,15 +594,318 @@ TEST_F(ReportWindowTest, AFileOrPrinterThatRefusesIsSaid) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(missing);
     EXPECT_FALSE(v.PrintTo(printer));
-    EXPECT_TRUE(v.OutputProblem().contains("was stopped: the printer refused it"))
-        << v.OutputProblem().toStdString();
+    EXPECT_EQ(v.OutputProblem(), "The print to " + missing + " was stopped: " + missing +
+                                     " could not be written (No such file or directory).");
     EXPECT_TRUE(Parts().isEmpty());
     EXPECT_EQ(v.CurrentState(), ReportViewer::State::Shown);
+}
+
+// Print to File (the print dialog's PDF printer) keeps every promise the
+// Export keeps, each tried through the toolbar's button and the dialog's
+// own widgets over an earlier file: Esc (the window closes) or Cancel at a
+// middle page, a disk that fills part way, a file the system refuses to
+// grow (a real refusal of write(), by the process's file size limit). No
+// part file is left, from the moment the window closes on, the earlier
+// file keeps its bytes, and what stopped it is said; a run to its end
+// writes the whole report.
+TEST_F(ReportWindowTest, PrintToFileKeepsEveryPromiseOfTheExport) {
+    enum class Stop { Escape, Cancel, FullDisk, TooLarge, None };
+    struct Run {
+        const char* what;
+        const char* button;
+        Stop stop;
+    };
+    const QString full = "the disk that holds " + dir +
+                         " is full: make room on it (move or delete files it does not need) "
+                         "and try again.";
+    for (const Run r :
+         {Run{"print, Esc", "Print", Stop::Escape}, Run{"print, Cancel", "Print", Stop::Cancel},
+          Run{"print, full disk", "Print", Stop::FullDisk},
+          Run{"print, file too large", "Print", Stop::TooLarge},
+          Run{"print, whole", "Print", Stop::None}, Run{"export, Esc", "Export", Stop::Escape},
+          Run{"export, full disk", "Export", Stop::FullDisk}}) {
+        SCOPED_TRACE(r.what);
+        const QByteArray before = "%PDF-1.4 an earlier export of " + QByteArray(r.what);
+        {
+            QFile f(earlier);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        ShowReport(s, reports->New("PriceList"), "SELECT Item, Price FROM Items");
+        QPointer<frmPrint> window = reports->OpenViewer();
+        ASSERT_TRUE(window);
+        ReportViewer* v = window->CRV;
+        ASSERT_TRUE(fixtures::WaitUntil(
+            [&] { return v->CurrentState() == ReportViewer::State::Shown; }, 30000));
+        const int pages = v->PageCount();
+        ASSERT_GE(pages, 8);
+        Operator op;
+        op.file = earlier;
+        QStringList partsAtStop{"(not stopped)"};
+        int printed = 0;
+        QObject::connect(v, &ReportViewer::Progress, v, [&](const QString& what, long long done) {
+            if (what != "Printing pages") return;
+            printed = static_cast<int>(done);
+            // at a middle page: a part file is being written
+            if (done != 3 || (r.stop != Stop::Escape && r.stop != Stop::Cancel)) return;
+            EXPECT_EQ(Parts().size(), 1);
+            if (r.stop == Stop::Cancel) {
+                QTest::mouseClick(Button(*v, "Cancel"), Qt::LeftButton);
+                return;
+            }
+            QTest::keyClick(window.data(), Qt::Key_Escape);
+            // gone as the window closes, not when it is deleted a moment later
+            partsAtStop = Parts();
+        });
+        std::unique_ptr<ReportViewer::FailingWrites> fills;
+        if (r.stop == Stop::FullDisk) fills = std::make_unique<ReportViewer::FailingWrites>(60000);
+        rlimit limit{};
+        void (*onTooLarge)(int) = SIG_DFL;
+        if (r.stop == Stop::TooLarge) {
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+            onTooLarge = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = limit;
+            small.rlim_cur = 60000;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        QTest::mouseClick(Button(*v, r.button), Qt::LeftButton);
+        const bool settled = fixtures::WaitUntil(
+            [&] {
+                return op.dialogs == 1 &&
+                       (!window || v->CurrentState() == ReportViewer::State::Shown) &&
+                       (r.stop == Stop::None || r.stop == Stop::Escape || r.stop == Stop::Cancel ||
+                        !op.told.isEmpty());
+            },
+            120000);
+        if (r.stop == Stop::TooLarge) {
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, onTooLarge);
+        }
+        fills.reset();
+        ASSERT_TRUE(settled);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(Parts().isEmpty()) << Parts().join(", ").toStdString();
+        EXPECT_TRUE(op.askedAgain.isEmpty()) << op.askedAgain.join("\n").toStdString();
+        const QString what = QString(r.button) == "Print" ? "The print to " : "The export to ";
+        switch (r.stop) {
+            case Stop::Escape:
+            case Stop::Cancel:
+                if (r.stop == Stop::Escape) {
+                    EXPECT_TRUE(partsAtStop.isEmpty()) << partsAtStop.join(", ").toStdString();
+                }
+                EXPECT_EQ(printed, 3);
+                EXPECT_EQ(window.isNull(), r.stop == Stop::Escape);
+                EXPECT_TRUE(op.told.isEmpty()) << op.told.join("\n").toStdString();
+                EXPECT_EQ(Earlier(), before);
+                break;
+            case Stop::FullDisk:
+                EXPECT_EQ(op.told, QStringList(what + earlier + " was stopped: " + full + " " +
+                                               earlier + " was left as it was."));
+                EXPECT_EQ(Earlier(), before);
+                break;
+            case Stop::TooLarge:
+                EXPECT_EQ(op.told, QStringList(what + earlier + " was stopped: " + earlier +
+                                               " could not be written (File too large). " +
+                                               earlier + " was left as it was."));
+                EXPECT_EQ(Earlier(), before);
+                break;
+            case Stop::None:
+                EXPECT_TRUE(op.told.isEmpty()) << op.told.join("\n").toStdString();
+                ExpectWhole(earlier, pages);
+                break;
+        }
+        if (window) window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A file written under the name chosen after "replace?" was answered (by
+// another window's export of the same name, while this one waited for its
+// rows or printed) is asked for again before it is replaced: No leaves it
+// byte for byte and no part file; Yes puts the whole report there.
+TEST_F(ReportWindowTest, AFileWrittenMeanwhileIsAskedForAgain) {
+    ShowReport(s, reports->New("PriceList"), "SELECT Item, Price FROM Items");
+    QPointer<frmPrint> window = reports->OpenViewer();
+    ASSERT_TRUE(window);
+    ReportViewer* v = window->CRV;
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CurrentState() == ReportViewer::State::Shown; },
+                                    30000));
+    const QString dup = dir + "/dup.pdf";
+    const QByteArray other = "%PDF-1.4 the day-closing window's export";
+    struct Asked {
+        const char* button;
+        QMessageBox::StandardButton answer;
+        bool fileBefore;  // there when the name was chosen ("replace?" answered Yes)
+    };
+    for (const Asked c :
+         {Asked{"Export", QMessageBox::No, false}, Asked{"Export", QMessageBox::Yes, false},
+          Asked{"Print", QMessageBox::No, true}, Asked{"Print", QMessageBox::Yes, false}}) {
+        SCOPED_TRACE(std::string(c.button) + (c.answer == QMessageBox::Yes ? " Yes" : " No"));
+        QFile::remove(dup);
+        if (c.fileBefore) {
+            QFile f(dup);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4 a file there before");
+        }
+        Operator op;
+        op.file = dup;
+        op.writtenMeanwhile = c.answer;
+        auto meanwhile = QObject::connect(v, &ReportViewer::Progress, v,
+                                          [&](const QString& what, long long done) {
+                                              if (what != "Printing pages" || done != 2) return;
+                                              QFile f(dup);
+                                              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                                              f.write(other);
+                                          });
+        QTest::mouseClick(Button(*v, c.button), Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil(
+            [&] {
+                return op.dialogs == 1 && !op.askedAgain.isEmpty() &&
+                       v->CurrentState() == ReportViewer::State::Shown;
+            },
+            120000));
+        QObject::disconnect(meanwhile);
+        ASSERT_EQ(op.askedAgain.size(), 1);
+        EXPECT_EQ(op.askedAgain.front(),
+                  dup + " was written meanwhile, after you chose it. Do you want to replace it?");
+        EXPECT_TRUE(op.told.isEmpty()) << op.told.join("\n").toStdString();
+        EXPECT_TRUE(Parts().isEmpty()) << Parts().join(", ").toStdString();
+        if (c.answer == QMessageBox::No) {
+            QFile f(dup);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), other);
+        } else {
+            ExpectWhole(dup, v->PageCount());
+        }
+    }
+}
+
+// A printer that takes every page and then says it failed (out of paper, the
+// job refused at its end) is not taken for a print run done.
+namespace {
+class RefusingEngine : public QPaintEngine, public QPrintEngine {
+  public:
+    RefusingEngine() : QPaintEngine(AllFeatures) {}
+    bool refuseAtEnd = false;
+    int pages = 0;
+    bool begin(QPaintDevice*) override {
+        pages = 1;
+        state = QPrinter::Active;
+        return true;
+    }
+    bool end() override {
+        state = refuseAtEnd ? QPrinter::Error : QPrinter::Idle;
+        return true;
+    }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void setProperty(PrintEnginePropertyKey key, const QVariant& value) override {
+        properties[key] = value;
+    }
+    QVariant property(PrintEnginePropertyKey key) const override { return properties.value(key); }
+    bool newPage() override {
+        ++pages;
+        return true;
+    }
+    bool abort() override { return true; }
+    int metric(QPaintDevice::PaintDeviceMetric m) const override {
+        switch (m) {
+            case QPaintDevice::PdmWidth:
+                return 4600;
+            case QPaintDevice::PdmHeight:
+                return 6500;
+            case QPaintDevice::PdmDpiX:
+            case QPaintDevice::PdmDpiY:
+            case QPaintDevice::PdmPhysicalDpiX:
+            case QPaintDevice::PdmPhysicalDpiY:
+                return 600;
+            case QPaintDevice::PdmWidthMM:
+                return 195;
+            case QPaintDevice::PdmHeightMM:
+                return 275;
+            case QPaintDevice::PdmNumColors:
+                return INT_MAX;
+            case QPaintDevice::PdmDepth:
+                return 32;
+            case QPaintDevice::PdmDevicePixelRatio:
+                return 1;
+            case QPaintDevice::PdmDevicePixelRatioScaled:
+                return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+            default:
+                return 0;
+        }
+    }
+    QPrinter::PrinterState printerState() const override { return state; }
+    QPrinter::PrinterState state = QPrinter::Idle;
+    QHash<PrintEnginePropertyKey, QVariant> properties;
+};
+
+class TestPrinter : public QPrinter {
+  public:
+    TestPrinter() { setEngines(&engine, &engine); }
+    RefusingEngine engine;
+};
+}  // namespace
+
+TEST_F(ReportWindowTest, APrinterThatFailsAtTheEndIsSaid) {
+    ShowReport(s, reports->New("PriceList"), "SELECT Item, Price FROM Items WHERE rowid <= 500");
+    ReportViewer& v = *reports->OpenViewer()->CRV;
+    ASSERT_TRUE(fixtures::WaitUntil(
+        [&] { return (v.CurrentState()) == (ReportViewer::State::Shown); }, 30000));
+    for (const bool refuses : {false, true}) {
+        SCOPED_TRACE(refuses ? "refuses at the end" : "takes the job");
+        TestPrinter printer;
+        printer.engine.refuseAtEnd = refuses;
+        EXPECT_EQ(v.PrintTo(printer), !refuses);
+        EXPECT_EQ(printer.engine.pages, v.PageCount());
+        EXPECT_EQ(v.OutputProblem(),
+                  refuses ? QString("The print run was stopped: the printer refused it.") : "");
+        EXPECT_EQ(v.CurrentState(), ReportViewer::State::Shown);
+    }
 }
 
 }  // namespace viewer_states
 
 namespace viewer_states {
+
+// A slice of the page count ends once it has held the window's thread its
+// time, however few lines it has counted: where that time is gone after a
+// slice's first step (a slow machine, lines slow to measure), the count
+// takes many slices with the window's events between them.
+TEST(PageCountSlices, ASliceEndsOnceItsTimeIsGone) {
+    sql::Recordset rows({"Item", "Price"});
+    for (int i = 0; i < 60000; ++i)
+        rows.AddRow({sql::Value(i % 7 ? "Line " + std::to_string(i)
+                                      : "\u062d\u0644\u064a\u0628 " + std::to_string(i)),
+                     sql::Value(i + 0.25)});
+    auto design = std::make_shared<Design>("PriceList");
+    PriceList(*design);
+    design->SetDataSource(rows);
+    ReportViewer::SliceTime slow(0);
+    ReportViewer viewer;
+    viewer.SetBackgroundFrom(1000);
+    std::vector<long long> counted;
+    int events = 0;  // the window's events between the slices
+    QTimer between;
+    QObject::connect(&between, &QTimer::timeout, [&] { ++events; });
+    between.start(0);
+    QObject::connect(&viewer, &ReportViewer::Progress, &viewer,
+                     [&](const QString& what, long long done, long long) {
+                         if (what == "Setting pages") counted.push_back(done);
+                     });
+    QSignalSpy shown(&viewer, &ReportViewer::Shown);
+    viewer.SetReportSource(design);
+    viewer.ViewReport();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return shown.count() == 1; }, 120000));
+    // 60,000 lines and more (the headers, the totals) in slices of a step
+    EXPECT_GE(counted.size(), 60u) << counted.size();
+    EXPECT_GE(events, 60);
+    EXPECT_TRUE(std::is_sorted(counted.begin(), counted.end()));
+}
 
 // A day-by-department cross-tab over many lines: its pass through the rows
 // tells the bar how far it is, counting only up, and Cancel stops it in the

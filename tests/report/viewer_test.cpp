@@ -584,19 +584,25 @@ TEST_F(ShowReportTest, ALongListingShowsItsOwnFirstPageWhileTheRestIsRead) {
         QSignalSpy shown(&viewer, &ReportViewer::Shown);
         ShowOptions options;
         options.notice = "Not final: another computer was working on the counters' bills";
-        options.noticeSoFar = [&] { return options.notice; };
+        // the line as far as it can be told while the rows are read: not
+        // the run's own, so that the first look shows which one it carries
+        options.noticeSoFar = [] {
+            return std::string("Not final so far: OFFICE2 is posting the counters' bills");
+        };
         ShowReportIn(viewer, s, d, query, {}, options);
         ASSERT_TRUE(fixtures::WaitUntil([&] { return (shown.count()) == (1); }, 60000));
         EXPECT_EQ(viewer.ReportSource(), d);
         EXPECT_GT(viewer.PageCount(), 100);
         const QString final1 = viewer.PageLines(1).join("\n");
-        EXPECT_TRUE(final1.contains("Not final")) << final1.toStdString();
+        EXPECT_TRUE(final1.contains("Not final: another computer")) << final1.toStdString();
+        EXPECT_FALSE(final1.contains("so far")) << final1.toStdString();
         EXPECT_FALSE(final1.contains("first look")) << final1.toStdString();
         if (c.early) {
             ASSERT_FALSE(early.isEmpty());
             const QString look = early.join("\n");
             EXPECT_TRUE(look.contains(ReportViewer::kFirstLook)) << look.toStdString();
-            EXPECT_TRUE(look.contains("Not final")) << look.toStdString();
+            EXPECT_TRUE(look.contains("Not final so far: OFFICE2 is posting"))
+                << look.toStdString();
             EXPECT_TRUE(look.contains("123,456,789.25")) << look.toStdString();
             // its rows are the report's first rows, in their order
             EXPECT_TRUE(look.contains(viewer.PageLines(1).at(viewer.PageLines(1).size() / 2)))
@@ -1209,6 +1215,10 @@ TEST_F(MdiReportTest, ReportWindowComesToTheFrontOfTheChildren) {
     // Its viewer fills it however the child is sized.
     QMdiSubWindow* sub = area->subWindowList().front();
     sub->showNormal();
+    // un-maximised, a size that shows a page, inside the area
+    EXPECT_GE(sub->width(), 600) << sub->width();
+    EXPECT_GE(sub->height(), 450) << sub->height();
+    EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry()));
     sub->resize(500, 400);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->CRV->geometry(), w->rect());

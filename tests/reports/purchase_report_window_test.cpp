@@ -362,6 +362,10 @@ TEST_F(PurchaseReportWindowTest, TheMonthWiseCrossRunsThroughItsHandler) {
 }
 
 TEST_F(PurchaseReportWindowTest, ThePurchaseReportExportedToPdfCarriesItsLines) {
+    // quantities of three decimals, the widest a line holds, print as stored
+    Main().Execute(
+        "update PurchaseDetail set AcceptQty=999999.999, FreeQty=12.125 where GrnNo=4000001 and "
+        "R=1");
     w->AllU->setChecked(true);
     w->txtDept->SetText("1");
     Print(7);
@@ -376,9 +380,11 @@ TEST_F(PurchaseReportWindowTest, ThePurchaseReportExportedToPdfCarriesItsLines) 
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0);
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    for (const char* part : {"Purchase Report", "4000001", "7000001", "Rice", "130.00"})
+    for (const char* part :
+         {"Purchase Report", "4000001", "7000001", "Rice", "130.00", "999,999.999", "12.125"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Milk")));
+    EXPECT_FALSE(text.contains(QStringLiteral("1,000,000.00"))) << text.toStdString();
 }
 
 TEST_F(PurchaseReportWindowTest, RefusalsAndFailuresAreToldAndTheWindowStaysUsable) {

@@ -130,16 +130,13 @@ TEST_F(OpenerFocusTest, AWindowOpenedByTheClosingOneKeepsTheKeyboard) {
     Child* c = Open("C");
     Type(c->first);
     Child* e = nullptr;
-    c->closing = [&] {
-        QTimer::singleShot(0, area, [&] {
-            e = Open("E");
-            Type(e->second);
-        });
-    };
+    // E takes the keyboard as any window shown does: nothing here puts it
+    // there, so that a return to B afterwards shows
+    c->closing = [&] { QTimer::singleShot(0, area, [&] { e = Open("E"); }); };
     FrameOf(c)->close();
     Settle();
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(FocusName(), "ESecond");
+    EXPECT_EQ(FrameOf(QApplication::focusWidget()), FrameOf(e)) << FocusName();
     EXPECT_EQ(area->activeSubWindow(), FrameOf(e));
 }
 

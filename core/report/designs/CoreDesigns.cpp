@@ -59,8 +59,8 @@ void GrnErrors(Design& d) {
               Style::Small)
         .Columns({Txt("Description", "Description", 30), Txt("UserName", "User", 12),
                   Day("GrnDate", "Date", "dd/mm/yyyy", 11), Txt("Grnno", "Grn No", 10),
-                  Txt("SupplierName", "Party", 22), Num("AcceptQty", "Qty", 9, 2),
-                  Num("FreeQty", "Free", 7, 2), Num("Cost", "Cost", 11, 2),
+                  Txt("SupplierName", "Party", 22), Num("AcceptQty", "Qty", 9, 3),
+                  Num("FreeQty", "Free", 7, 3), Num("Cost", "Cost", 11, 2),
                   Num("Price", "Sale", 11, 2), Num("total", "Total", 13, 2)})
         .GroupBy(
             By("BarCode", "Bar Code: ", {Sum("AcceptQty"), Sum("total")}, "Item", Order::Original))
