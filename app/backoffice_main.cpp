@@ -26,6 +26,7 @@
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
 #include "core/report/Reports.h"
+#include "core/ui/LockWait.h"
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
 #include "customer_accounts/AccountDesigns.h"
@@ -77,6 +78,9 @@ int main(int argc, char** argv) {
     }
 
     ui::QtPrompt prompt;
+    // A save that finds the shop's database held by another window's writer
+    // or another computer waits with a box, the windows answering.
+    ui::WriteLockWaitOnScreen lockWait;
     // An error out of a handler of a window without a prompt of its own goes
     // to a message box.
     ui::SetErrorReporter([](const std::string& message) {

@@ -171,6 +171,8 @@ void frmFloorSale::PoNo_RowChosen() {
     // next save writes this document's book number, not the previous one's.
     G.SetText(NumberText(opened.header.grnNo));
     ShowOpenedLines(opened.lines, false);
+    // An opened document takes typing, whether or not New came first.
+    OpenLinesForTyping();
     auto& g = GrdDetails;
     if (g.Rows() == 0) g.AddItem("");
     g.Refresh();
@@ -259,6 +261,8 @@ void frmFloorSale::PriceList_RowChosen() {
     }
     if (g.Rows() == 0) g.AddItem("");
     g.SetRedraw(true);
+    // The copied lines take typing, as an opened document's do.
+    OpenLinesForTyping();
     Discount.SetText(NumberText(copy.header.discount));
     // The copy replaces every line: the hidden lines of an opened document
     // go with the others.

@@ -98,6 +98,9 @@ core::EntryWindowTraits FloorEntryTraits() {
     t.packOfLineText = false;
     t.askBeforeReplacingLines = false;
     t.documentWord = "document";
+    t.linesClosed =
+        "Press New to start a document, or choose a saved one from the Po No list: either opens "
+        "the lines for typing.";
     t.allDocumentsList = &FloorDocumentList;
     t.documentsOfDayList = &FloorDocumentsOfDay;
     return t;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <string>
@@ -18,6 +19,9 @@
 #include "core/ItemTools.h"
 #include "core/ReportRun.h"
 #include "core/Session.h"
+#include "core/report/ReportViewer.h"
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
 #include "core/sql/Connection.h"
 #include "core/sql/RunWatch.h"
 #include "core/sql/Trim.h"
@@ -369,14 +373,15 @@ void frmPurchaseOrder::SummarySale_Click() {
     ShowAnalysis(rules::orders::SummarySale(SaleStockOnWindow(), Session().ShopName));
 }
 
-// Both codes print the same report and write the same margins. Over a year
-// of bills the margin pass sums every line again: seconds on a shop of
-// years. It runs once the report's rows are read, on the same connection
-// off the window's thread, one that may write the departments, with the
-// report window's bar and Cancel: a Cancel before the margins are committed
-// leaves them as they were, and no sheet. Where no such connection can be
-// had it all runs here, as before. A margin pass that fails does not stop
-// the sheet: it is told.
+// Both codes print the same report and write the same margins. The
+// report's rows are read first, off the window's thread with the report
+// window's bar and Cancel; once the report is on screen the margin pass
+// (over a year of bills it sums every line again: seconds) runs off the
+// window's thread on a connection that may write the departments, its bar
+// and Cancel under the report window's toolbar. A report cancelled before
+// it shows writes no margin. A pass that is stopped (Cancel, the report
+// window closed) or fails leaves every margin as it was, and says so.
+// Where no such connection can be had it all runs here.
 void frmPurchaseOrder::ShowBillProfitReport(short code) {
     (void)code;
     auto& s = Session();
@@ -387,34 +392,60 @@ void frmPurchaseOrder::ShowBillProfitReport(short code) {
         return;
     }
     if (built.Empty()) return;
-    struct Made {
-        std::string marginsFailed;  // why the margins were not written
-    };
-    auto made = std::make_shared<Made>();
     core::ReportRun run = built.run;
-    run.fillRewrites = true;
     run.keepLongFilledRows = false;
-    auto fill = [made, boxes, query = run.query](sql::Connection& c, const sql::RunWatch& watch) {
-        sql::Recordset rows = watch.Read(c, query);
-        try {
-            rules::orders::UpdateDepartmentMargins(c, boxes, watch);
-        } catch (const std::exception& e) {
-            watch.Check();  // a Cancel ends the run
-            made->marginsFailed = core::DescribeError(e);
-        }
-        return rows;
+    auto fill = [query = run.query](sql::Connection& c, const sql::RunWatch& watch) {
+        return watch.Read(c, query);
     };
-    auto done = [&s, made, caption = Caption()](const sql::Recordset&) {
-        if (!made->marginsFailed.empty()) {
-            ui::Prompt& prompt = s.prompt ? *s.prompt : ui::DesktopPrompt();
-            prompt.Message("The department margins were not written: " + made->marginsFailed,
-                           ui::Buttons::Ok, ui::Icon::Critical, caption);
-        }
-        return true;
+    auto told = [&s, caption = Caption()](const std::string& text) {
+        ui::Prompt& prompt = s.prompt ? *s.prompt : ui::DesktopPrompt();
+        prompt.Message(text, ui::Buttons::Ok, ui::Icon::Critical, caption);
     };
     ui::BusyCursor busy;
-    core::RunReport(s, run, fill, done,
-                    rules::day_closing::PostingLooks(core::MainConnectionOf(s)));
+    sql::Connection& main = core::MainConnectionOf(s);
+    std::unique_ptr<sql::Connection> probe = main.NewWriter();
+    if (!probe) {
+        if (!core::RunReport(s, run, fill, {},
+                             rules::day_closing::PostingLooks(core::MainConnectionOf(s))))
+            return;
+        try {
+            rules::orders::UpdateDepartmentMargins(main, boxes);
+        } catch (const std::exception& e) {
+            told("The department margins were not written: " + core::DescribeError(e));
+        }
+        return;
+    }
+    probe.reset();
+    if (!core::RunReport(s, run, fill, {},
+                         rules::day_closing::PostingLooks(core::MainConnectionOf(s))))
+        return;
+    report::frmPrint* viewer = s.reports ? s.reports->OpenViewer() : nullptr;
+    if (!viewer) return;
+    viewer->CRV->FollowWith(
+        "Writing the department margins",
+        [&s, boxes]() -> std::shared_ptr<report::RowsRead> {
+            std::shared_ptr<sql::Connection> writer = core::MainConnectionOf(s).NewWriter();
+            if (!writer) return nullptr;
+            return report::RowsRead::Start(
+                std::move(writer),
+                [boxes](sql::Connection& c, std::atomic<long long>* done,
+                        const std::atomic<bool>* stop, const report::RowsRead::Watch&) {
+                    sql::RunWatch w;
+                    w.stop = stop;
+                    w.rows = done;
+                    rules::orders::UpdateDepartmentMargins(c, boxes, w);
+                    return sql::Recordset();
+                },
+                0, 0);
+        },
+        [told](report::ReportViewer::FollowEnd end, const std::string& why) {
+            if (end == report::ReportViewer::FollowEnd::Failed)
+                told("The department margins were not written: " + why);
+            else if (end == report::ReportViewer::FollowEnd::Stopped)
+                told("The department margins were not updated: " + why +
+                     " while they were being written. Every margin stays as it was; run the "
+                     "report again to write them.");
+        });
 }
 
 void frmPurchaseOrder::btnMinusProfit_Click() {

@@ -120,6 +120,9 @@ core::EntryWindowTraits OrderEntryTraits() {
     t.packOfLineText = true;
     t.askBeforeReplacingLines = true;
     t.documentWord = "order";
+    t.linesClosed =
+        "The lines take typing after New: press New, then choose the order from the Po No list "
+        "again to change its lines.";
     t.allDocumentsList = &AllOrdersList;
     t.documentsOfDayList = &OrdersOfDayList;
     return t;
@@ -557,15 +560,22 @@ std::string frmPurchaseOrder::NumberMovedMessage(const std::string& proposed,
 void frmPurchaseOrder::GrdDetails_DblClick() {
     const int col = GrdDetails.Col();
     if (col < 0) return;
-    ui::BusyCursor busy;
     const long long b = static_cast<long long>(GrdDetails.Number("BarCode"));
     const std::string name = GrdDetails.ColumnName(col);
-    if (sql::SameName(name, "Cost") || sql::SameName(name, "tStock"))
+    // The columns with a history show it whether or not the lines take
+    // typing; elsewhere a double click before New is told what New does.
+    if (sql::SameName(name, "Cost") || sql::SameName(name, "tStock")) {
+        ui::BusyCursor busy;
         core::ShowItemPurchaseHistory(Session(), b);
-    else if (sql::SameName(name, "Sale"))
+    } else if (sql::SameName(name, "Sale")) {
+        ui::BusyCursor busy;
         core::ShowItemSaleHistory(Session(), 1, b);
-    else if (sql::SameName(name, "OldSale"))
+    } else if (sql::SameName(name, "OldSale")) {
+        ui::BusyCursor busy;
         core::ShowItemSaleHistory(Session(), 2, b);
+    } else {
+        TellLinesClosed();
+    }
 }
 
 void frmPurchaseOrder::Description_KeyStroke(int& keyCode, int /*shift*/) {

@@ -105,7 +105,9 @@ void RecalcTrialBalances(sql::Connection& c, const ReportSelection& s, SummaryFo
     const SummaryFilters f = FiltersOf(*o, s, form);
     // Every party the summary may list is recalculated and committed first:
     // the guard of the work table the rows are made in may be a transaction
-    // that is rolled back at its end.
+    // that is rolled back at its end. The vouchers are summed without the
+    // write lock, so that saves in other windows and on other computers go
+    // on meanwhile.
     std::set<std::int32_t> codes;
     {
         watch.Check();
@@ -115,7 +117,7 @@ void RecalcTrialBalances(sql::Connection& c, const ReportSelection& s, SummaryFo
         for (; !rs.Eof(); rs.MoveNext())
             if (!rs.Field(0).IsNull()) codes.insert(static_cast<std::int32_t>(rs.Field(0).Int()));
     }
-    if (!codes.empty()) RecalcPartyBalances(c, codes, watch);
+    if (!codes.empty()) RefreshPartyBalances(c, codes, watch);
 }
 
 AccountReport PrepareTrialSummary(sql::Connection& c, const ReportSelection& s, SummaryForm form) {

@@ -1,5 +1,10 @@
 #include "rules/OrderAnalysis.h"
 
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "core/ItemRules.h"
 #include "core/ItemTools.h"
 #include "core/PrivateTable.h"
@@ -373,7 +378,10 @@ std::vector<MarginUpdate> UpdateDepartmentMargins(sql::Connection& main, const S
     if (!list.refusal.empty()) return {};
     sql::WatchedConnection c(main, watch);
     std::vector<MarginUpdate> out;
-    sql::Transaction tx(c);
+    // The bill lines are summed without the write lock (seconds over a
+    // year): saves elsewhere go on meanwhile. The margins are written from
+    // the sums alone, so nothing another wrote in between is lost; they
+    // land together in one short transaction.
     sql::Recordset rs = c.Execute(
         " SELECT     DepartmentName, SUM(Cost) AS Cost, SUM(Total) AS Total, SUM(Profit) AS "
         "Profit, DepartmentId  FROM   BillDetailProfit  WHERE Barcode not in (select Barcode from "
@@ -382,13 +390,19 @@ std::vector<MarginUpdate> UpdateDepartmentMargins(sql::Connection& main, const S
         "') AND (BillDate <= '" + Day(b.to) +
         "') AND Description NOT LIKE '%..'  GROUP BY DepartmentId, DepartmentName ");
     for (; !rs.Eof(); rs.MoveNext()) {
+        watch.Check();
         MarginUpdate u;
         u.departmentId = FieldNumber(rs, "DepartmentId");
         u.margin = DepartmentMargin(FieldNumber(rs, "Cost"), FieldNumber(rs, "Profit"));
-        c.Execute(" Update Department Set Margin=" + Num(u.margin) +
-                  " where Departmentid=" + Num(u.departmentId));
         out.push_back(u);
     }
+    rs = sql::Recordset();
+    watch.Check();
+    sql::Transaction tx(c);
+    for (const MarginUpdate& u : out)
+        c.Execute(" Update Department Set Margin=" + Num(u.margin) +
+                  " where Departmentid=" + Num(u.departmentId));
+    watch.Check();
     tx.Commit();
     return out;
 }
@@ -415,6 +429,7 @@ StockListPlan PlanStockList(int code, const SaleStockBoxes& b) {
             const std::string n = Num(OrderNumber(typed));
             p.refresh = std::string(kQtyGrouping) +
                         "Select barcode from PoDetail where Types=1 and Pono=" + n + ")  " + tail;
+            p.refreshItems = "Select barcode from PoDetail where Types=1 and Pono=" + n;
             p.items =
                 " Select * from ItemView where barcode  in (SELECT     BarCode  FROM         "
                 "PoDetail where types=1 and pono=" +
@@ -444,6 +459,7 @@ StockListPlan PlanStockList(int code, const SaleStockBoxes& b) {
             p.refresh = std::string(kQtyGrouping) +
                         "Select barcode from Items where Departmentid=" + sql::Quote(n) + ") " +
                         DateCondition(b) + tail;
+            p.refreshItems = "Select barcode from Items where Departmentid=" + sql::Quote(n);
             p.items = " Select * from SupplierWiseStock as ItemView where  Departmentid =" + n +
                       "  order by DepartmentName,Barcode ";
             p.departments = n;
@@ -468,6 +484,7 @@ StockListPlan PlanStockList(int code, const SaleStockBoxes& b) {
             p.refresh = std::string(kQtyGrouping) +
                         "Select barcode from Items where Departmentid in (" + list.sql + ")) " +
                         DateCondition(b) + tail;
+            p.refreshItems = "Select barcode from Items where Departmentid in (" + list.sql + ")";
             p.items =
                 " Select * from ItemView where  Departmentid in (" + list.sql + ")  order by Row ";
             p.departments = list.sql;
@@ -486,6 +503,7 @@ StockListPlan PlanStockList(int code, const SaleStockBoxes& b) {
                         "select barcode from stockview WHERE  fQty < 0 ) and  barcode not in "
                         "(select barcode from dotDepartment ) GROUP BY BarCode, Types   ORDER BY "
                         "BarCode";
+            p.refreshItems = "select barcode from stockview WHERE  fQty < 0";
             if (list.Empty()) {
                 p.items =
                     " Select * from ItemView where barcode  in (select barcode from stockview "
@@ -565,23 +583,78 @@ std::string UnpostedSalesNote(sql::Connection& c) {
            " are not in it until Post Stock has run.";
 }
 
-int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping) {
-    int written = 0;
-    sql::Transaction tx(c);
-    sql::Recordset rs = c.Execute(grouping);
-    for (; !rs.Eof(); rs.MoveNext()) {
-        const double types = FieldNumber(rs, "Types");
-        const double qty = FieldNumber(rs, "Qty");
-        const std::string barcode = Num(FieldNumber(rs, "BarCode"));
-        if (types == 1) {
-            c.Execute(" Update Items Set PurchaseQty=" + Num(qty) + " where barcode=" + barcode);
-            ++written;
-        } else if (types == 7) {
-            c.Execute(" Update Items Set SaleQty=" + Num(qty * -1) + " where barcode=" + barcode);
-            ++written;
+namespace {
+// One quantity a refresh writes.
+struct QtyWrite {
+    std::string barcode;
+    const char* column;  // "PurchaseQty" or "SaleQty"
+    double qty;
+};
+}  // namespace
+
+int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
+                           const std::string& items) {
+    const bool aside = !items.empty() && c.TransactionDepth() == 0;
+    // Without the write lock first: the quantities as they are stored, then
+    // the ledger's sums (seconds over a year), so that saves elsewhere go
+    // on meanwhile.
+    const std::optional<unsigned long long> before =
+        aside ? c.OthersCommits() : std::optional<unsigned long long>();
+    std::map<std::string, std::pair<sql::Value, sql::Value>> stored;
+    if (aside)
+        for (sql::Recordset rs = c.Execute("SELECT BarCode, PurchaseQty, SaleQty FROM Items WHERE "
+                                           "barcode in (" +
+                                           items + ")");
+             !rs.Eof(); rs.MoveNext())
+            stored[Num(FieldNumber(rs, "BarCode"))] = {rs.Field("PurchaseQty"),
+                                                       rs.Field("SaleQty")};
+    std::optional<sql::Transaction> tx;
+    if (!aside) tx.emplace(c);
+    std::vector<QtyWrite> writes;
+    {
+        sql::Recordset rs = c.Execute(grouping);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const double types = FieldNumber(rs, "Types");
+            const double qty = FieldNumber(rs, "Qty");
+            const std::string barcode = Num(FieldNumber(rs, "BarCode"));
+            if (types == 1)
+                writes.push_back({barcode, "PurchaseQty", qty});
+            else if (types == 7)
+                writes.push_back({barcode, "SaleQty", qty * -1});
         }
     }
-    tx.Commit();
+    if (aside) tx.emplace(c);
+    // Something committed since the stored quantities were read (another
+    // list's refresh, a tool that clears them): a quantity changed meanwhile
+    // is left as the other wrote it.
+    const std::optional<unsigned long long> now =
+        aside ? c.OthersCommits() : std::optional<unsigned long long>();
+    const bool compare = aside && (!before || !now || *before != *now);
+    int written = 0;
+    for (const QtyWrite& w : writes) {
+        std::string text = std::string(" Update Items Set ") + w.column + "=" + Num(w.qty) +
+                           " where barcode=" + w.barcode;
+        std::vector<sql::Value> was;
+        if (compare) {
+            const auto at = stored.find(w.barcode);
+            const sql::Value held = at == stored.end() ? sql::Value()
+                                    : std::string_view(w.column) == "PurchaseQty"
+                                        ? at->second.first
+                                        : at->second.second;
+            if (held.IsNull()) {
+                text += std::string(" and ") + w.column + " is null";
+            } else {
+                text += std::string(" and ") + w.column + "=?";
+                was.push_back(held);
+            }
+        }
+        if (was.empty())
+            c.Execute(text);
+        else
+            c.Execute(text, was);
+        ++written;
+    }
+    tx->Commit();
     return written;
 }
 
@@ -589,7 +662,7 @@ sql::Recordset MakeStockList(sql::Connection& c, StockListMade& made, const sql:
     {
         sql::WatchedConnection watched(c, watch);
         NameDepartments(watched, made.plan);
-        RefreshPurchaseSaleQty(watched, made.plan.refresh);
+        RefreshPurchaseSaleQty(watched, made.plan.refresh, made.plan.refreshItems);
         if (made.plan.fillsEntryGrid) made.gridItems = watched.Execute(made.plan.items);
         made.stockNote = UnpostedSalesNote(watched);
     }

@@ -164,8 +164,9 @@ struct MarginUpdate {
 };
 // The margin pass of codes 4 and 5: every department that sold in the period
 // (of the list, when one is given), leaving out the dot departments' items
-// and the items whose description ends with "..", gets its margin. All the
-// updates land in one transaction or none does. Returns what was written.
+// and the items whose description ends with "..", gets its margin. The bill
+// lines are summed without the write lock; the updates then land in one
+// short transaction, all or none. Returns what was written.
 // The boxes must have passed BillProfitReport's check. The stop of `watch`
 // is looked at before every statement: a stop before the commit rolls every
 // margin back.
@@ -181,6 +182,7 @@ struct StockListPlan {
     std::string refusal;   // shown; nothing runs (a box the list needs left blank)
     bool nothing = false;  // the selector's blank row: nothing to do
     std::string refresh;
+    std::string refreshItems;  // the items the refresh may name (a subquery's text)
     std::string items;
     std::string heading;      // what the list lists: the order, the department(s)
     std::string empty;        // what is told, instead of a sheet, when no item is listed
@@ -207,7 +209,14 @@ std::string UnpostedSalesNote(sql::Connection& c);
 // positive quantity) of the grouping statement's items up to date; items
 // without rows of a type keep their old value. One transaction: a failure
 // leaves ITEMS as it was. Returns the updates written.
-int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping);
+// With `items` (the statement giving every item the grouping may name), a
+// refresh outside a transaction of the caller's reads the stored
+// quantities and the sums without the write lock and writes them in one
+// short transaction; a quantity that another wrote meanwhile (anything
+// committed since the reading began) is written only where it still holds
+// what was read, so the other's write is not lost.
+int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
+                           const std::string& items = {});
 
 // A stock list made in one go on one connection: the departments named in
 // the plan's heading and empty text, the quantities refreshed, the note of what Sold leaves out

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "core/ItemRules.h"
 #include "core/QueryRoutines.h"
@@ -42,28 +43,63 @@ std::string AmountLiteral(double v) {
     return sql::NumberLiteral(v);
 }
 
-// The sum of the live vouchers of a party on one side ("Dr" or "Cr"); 0 when
-// it has none. A voucher whose BILLNO is null is no live voucher either:
-// "not billno=-1" is not true for it.
-double SideSum(sql::Connection& c, const char* side, std::int32_t code) {
-    const std::string k = std::to_string(code);
-    sql::Recordset rs =
-        c.Execute(std::string("SELECT sum(amount) AS amt FROM Vouchers WHERE not billno=-1 and ") +
-                  side + "= " + k + " GROUP BY " + side);
-    if (rs.Eof() || rs.Field(0).IsNull()) return 0;
-    return rs.Field(0).Number();
+// A party's totals: its live vouchers' sums on either side.
+struct SideTotals {
+    double dr = 0, cr = 0;
+};
+
+// The totals of every party of `codes` (0 for a side without live vouchers),
+// in one pass over the vouchers for each side.
+std::map<std::int32_t, SideTotals> SideSums(sql::Connection& c, const std::set<std::int32_t>& codes,
+                                            const sql::RunWatch& watch) {
+    std::map<std::int32_t, SideTotals> out;
+    std::string list;
+    for (std::int32_t code : codes) {
+        out[code];
+        list += (list.empty() ? "" : ",") + std::to_string(code);
+    }
+    if (list.empty()) return out;
+    for (const char* side : {"Dr", "Cr"}) {
+        watch.Check();
+        sql::Recordset rs = c.Execute(
+            std::string("SELECT ") + side + ", sum(amount) AS amt FROM Vouchers WHERE not " +
+            "billno=-1 and " + side + " in (" + list + ") GROUP BY " + side);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            if (rs.Field(0).IsNull() || rs.Field(1).IsNull()) continue;
+            const double code = rs.Field(0).Number();
+            auto at = out.find(static_cast<std::int32_t>(std::llround(code)));
+            if (at == out.end() || static_cast<double>(at->first) != code) continue;
+            (side[0] == 'D' ? at->second.dr : at->second.cr) = rs.Field(1).Number();
+        }
+    }
+    return out;
 }
 
-void RecalcOne(sql::Connection& c, std::int32_t code) {
-    const double dr = SideSum(c, "Dr", code);
-    const double cr = SideSum(c, "Cr", code);
+void WriteTotals(sql::Connection& c, std::int32_t code, const SideTotals& t) {
     const std::string k = std::to_string(code);
-    c.Execute("UPDATE Parties SET DR = " + AmountLiteral(dr) + ", CR = " + AmountLiteral(cr) +
+    c.Execute("UPDATE Parties SET DR = " + AmountLiteral(t.dr) + ", CR = " + AmountLiteral(t.cr) +
               " WHERE " + PartyCodeIs("PCode", code));
-    c.Execute("UPDATE Customer SET DR = " + AmountLiteral(dr) + ", CR = " + AmountLiteral(cr) +
+    c.Execute("UPDATE Customer SET DR = " + AmountLiteral(t.dr) + ", CR = " + AmountLiteral(t.cr) +
               " WHERE Supplierid = " + k);
     // From the row's stored totals, as the balance columns compute theirs.
     c.Execute("UPDATE Customer SET PaymentBal = Dr - Cr WHERE Supplierid = " + k);
+}
+
+void WriteAllTotals(sql::Connection& c, const std::map<std::int32_t, SideTotals>& totals,
+                    const sql::RunWatch& watch) {
+    long long done = 0;
+    for (const auto& [code, t] : totals) {
+        watch.Check();
+        WriteTotals(c, code, t);
+        watch.Count(++done);
+    }
+    watch.Check();
+}
+
+std::set<std::int32_t> WithAccounts499And500(std::set<std::int32_t> codes) {
+    codes.insert(kAccount499);
+    codes.insert(kAccount500);
+    return codes;
 }
 
 // The characters of a text as the database counts them in an nvarchar
@@ -266,17 +302,28 @@ void RecalcPartyBalance(sql::Connection& c, std::int32_t code) {
 
 void RecalcPartyBalances(sql::Connection& c, const std::set<std::int32_t>& codes,
                          const sql::RunWatch& watch) {
-    std::set<std::int32_t> all = codes;
-    all.insert(kAccount499);
-    all.insert(kAccount500);
     sql::Transaction t(c);
-    long long done = 0;
-    for (std::int32_t code : all) {
-        watch.Check();
-        RecalcOne(c, code);
-        watch.Count(++done);
+    WriteAllTotals(c, SideSums(c, WithAccounts499And500(codes), watch), watch);
+    t.Commit();
+}
+
+void RefreshPartyBalances(sql::Connection& c, const std::set<std::int32_t>& codes,
+                          const sql::RunWatch& watch) {
+    if (c.TransactionDepth() > 0) {
+        RecalcPartyBalances(c, codes, watch);
+        return;
     }
+    const std::set<std::int32_t> all = WithAccounts499And500(codes);
+    const std::optional<unsigned long long> before = c.OthersCommits();
+    std::map<std::int32_t, SideTotals> totals = SideSums(c, all, watch);
     watch.Check();
+    sql::Transaction t(c);
+    // A voucher saved meanwhile (here or on another computer) would be
+    // missing from the sums: read again, under the lock, whenever anything
+    // was committed since the reading began.
+    const std::optional<unsigned long long> now = c.OthersCommits();
+    if (!before || !now || *before != *now) totals = SideSums(c, all, watch);
+    WriteAllTotals(c, totals, watch);
     t.Commit();
 }
 

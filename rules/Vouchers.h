@@ -74,6 +74,15 @@ void RecalcPartyBalance(sql::Connection& c, std::int32_t code);
 // stays as it was.
 void RecalcPartyBalances(sql::Connection& c, const std::set<std::int32_t>& codes,
                          const sql::RunWatch& watch = {});
+// The same for work the program starts on its own (a summary's balances),
+// which must not keep saves elsewhere waiting: the sums are read without
+// the write lock, and the totals written in one short transaction, read
+// again under the lock first if anything was committed since the reading
+// began (a voucher saved meanwhile is never lost). Inside a transaction of
+// the caller's, as RecalcPartyBalances. A stop before the commit leaves
+// every total as it was.
+void RefreshPartyBalances(sql::Connection& c, const std::set<std::int32_t>& codes,
+                          const sql::RunWatch& watch = {});
 
 // ---- The save ----
 

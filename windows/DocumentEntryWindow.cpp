@@ -45,6 +45,8 @@ void DocumentEntryWindow::AttachEntry(EntryControls controls) {
     c.grid->InitColumns = [this] { GrdDetails_InitColumns(); };
     c.grid->CellChosen = [this](int, int) { GrdDetails_CellChosen(); };
     c.grid->KeyStroke = [this](int& k, int s) { GrdDetails_KeyStroke(k, s); };
+    c.grid->KeyPress = [this](int& k) { GrdDetails_KeyPress(k); };
+    c.grid->DblClick = [this] { TellLinesClosed(); };
     c.grid->CellAction = [this] { GrdDetails_CellAction(); };
     c.grid->CellEdited = [this](int col) { GrdDetails_CellEdited(col); };
     c.dditem->RowChosen = [this] { dditem_RowChosen(); };
@@ -88,10 +90,14 @@ void DocumentEntryWindow::FillChangeCombo() {
     FillChangeList(*controls_.dbChange, Session().UserAdmin == 1);
 }
 
+void DocumentEntryWindow::OpenLinesForTyping() {
+    controls_.grid->SetAllowUpdate(true);
+    controls_.grid->SetAllowAddNew(true);
+}
+
 void DocumentEntryWindow::ClearEntry() {
     ui::DataGrid& g = *controls_.grid;
-    g.SetAllowUpdate(true);
-    g.SetAllowAddNew(true);
+    OpenLinesForTyping();
     g.SetRedraw(false);
     g.RemoveAll();
     g.AddItem("");
@@ -203,10 +209,39 @@ void DocumentEntryWindow::ShowExpiryDropDown() {
     ShowDateDropDown(*this, *controls_.grid, *controls_.ddDate, "Expirey");
 }
 
+bool DocumentEntryWindow::TellLinesClosed() {
+    if (controls_.grid->AllowUpdate()) return false;
+    Prompt().Message(traits_.linesClosed, ui::Buttons::Ok, ui::Icon::Information, Caption());
+    return true;
+}
+
+namespace {
+
+// A key that types into a cell, or opens its editor, as opposed to one that
+// moves about the grid or is a shortcut.
+bool TypesIntoCell(int keyCode, int shift) {
+    if (shift & (ui::kCtrlMask | ui::kAltMask)) return false;
+    return keyCode == ui::kKeyF2 || keyCode == ui::kKeyDelete || keyCode == ui::kKeyBack ||
+           keyCode == ui::kKeySpace || (keyCode >= '0' && keyCode <= '9') ||
+           (keyCode >= 'A' && keyCode <= 'Z');
+}
+
+}  // namespace
+
+void DocumentEntryWindow::GrdDetails_KeyPress(int& keyAscii) {
+    // The characters no key code names (punctuation, letters of other
+    // scripts) while the lines take no typing.
+    if (keyAscii >= ui::kKeySpace && TellLinesClosed()) keyAscii = 0;
+}
+
 // Enter walks a line's typed cells in the window's order; from the last, the
 // next line's BarCode. With "Rowwise" ticked Enter goes down the column.
-void DocumentEntryWindow::GrdDetails_KeyStroke(int& keyCode, int /*shift*/) {
+void DocumentEntryWindow::GrdDetails_KeyStroke(int& keyCode, int shift) {
     ui::DataGrid& g = *controls_.grid;
+    if (TypesIntoCell(keyCode, shift) && TellLinesClosed()) {
+        keyCode = 0;
+        return;
+    }
     const int col = g.Col();
     if (col < 0) return;
     const std::string name = g.ColumnName(col);

@@ -54,6 +54,10 @@ struct EntryWindowTraits {
     bool askBeforeReplacingLines = false;
     // What the messages call a document ("order", "document").
     const char* documentWord = "document";
+    // What a key, F2 or a double click in the lines says while they take no
+    // typing (before New, or before a document is opened where that opens
+    // them too).
+    const char* linesClosed = "Press New: New opens the lines for typing.";
     // The number box's lists: every document of the type, and those of a day.
     std::string (*allDocumentsList)(int type) = nullptr;
     std::string (*documentsOfDayList)(int type, const QDate& day) = nullptr;
@@ -129,6 +133,10 @@ class DocumentEntryWindow : public SessionWindow, public ItemPickerClient {
     void GrdDetails_InitColumns();
     void GrdDetails_CellChosen();
     void GrdDetails_KeyStroke(int& keyCode, int shift);
+    void GrdDetails_KeyPress(int& keyAscii);
+    // While the lines take no typing, the operator is told what opens them
+    // (true); no typed key is dropped without a word.
+    bool TellLinesClosed();
     void GrdDetails_CellAction();
     void GrdDetails_CellEdited(int col);
     void dditem_RowChosen();
@@ -182,6 +190,8 @@ class DocumentEntryWindow : public SessionWindow, public ItemPickerClient {
     void ShowDocumentItems(const char* order);
     // The entry grid emptied to one blank line, and no document of its own.
     void ClearEntry();
+    // The entry grid takes typing and new lines.
+    void OpenLinesForTyping();
     // Replaces the grid's lines by a query's items (asking first where the
     // window does); false when nothing was listed.
     bool ListItems(const std::string& query, bool typedSql, bool dash);

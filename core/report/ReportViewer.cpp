@@ -381,6 +381,8 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
 
     ticker_ = new QTimer(this);
     connect(ticker_, &QTimer::timeout, this, [this] { Tick(); });
+    followTicker_ = new QTimer(this);
+    connect(followTicker_, &QTimer::timeout, this, [this] { FollowTick(); });
 
     // The page keys move through the pages wherever the keyboard is in the
     // viewer (the view itself would only scroll by a screenful).
@@ -405,7 +407,15 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent) {
     SetState(State::Empty);
 }
 
+struct ReportViewer::Follow {
+    QString what;
+    std::function<std::shared_ptr<RowsRead>()> start;
+    FollowEnded ended;
+    std::shared_ptr<RowsRead> work;
+};
+
 ReportViewer::~ReportViewer() {
+    StopFollow("the report window was closed");
     // a print run or export under way ends first (an export leaves no file)
     StopOutput({});
     if (read_) read_->Stop();
@@ -594,7 +604,12 @@ void ReportViewer::Cancel() {
         }
         return;
     }
+    if (follow_ && follow_->work) {
+        StopFollow("Cancel was pressed");
+        return;
+    }
     if (state_ == State::Empty || state_ == State::Shown) return;
+    follow_.reset();  // the report never shows: what follows it never starts
     StopWork();
     Clear();
     SetState(State::Empty);
@@ -602,6 +617,7 @@ void ReportViewer::Cancel() {
 }
 
 void ReportViewer::StopAll() {
+    StopFollow("the report window was closed");
     StopOutput({});
     StopWork();
     if (state_ != State::Shown) {
@@ -625,6 +641,7 @@ void ReportViewer::StopRunOf(const Design& design) {
 }
 
 void ReportViewer::ViewReport() {
+    StopFollow("another report was run in the report window");
     if (out_) StopOutput("the report was run again");
     StartLayout();
 }
@@ -692,6 +709,7 @@ const char* const ReportViewer::kFirstLook =
 
 void ReportViewer::ViewRead(std::shared_ptr<Design> design, std::shared_ptr<RowsRead> read,
                             RowsFeed feed, std::function<std::string()> noticeSoFar) {
+    StopFollow("another report was run in the report window");
     if (out_) StopOutput("the report was run again");
     StopWork();
     firstTried_ = false;
@@ -789,6 +807,7 @@ void ReportViewer::ReadDone() {
     const bool fed = why.isEmpty() && rows && (!give || give(rows));
     if (!self) return;
     if (!fed) {
+        follow_.reset();  // nothing shown: what follows the report never starts
         ticker_->stop();
         HideProgress();
         Clear();
@@ -822,6 +841,7 @@ void ReportViewer::JobDone() {
     job_.reset();
     if (job->thread.joinable()) job->thread.join();
     if (job->error || !job->fitted) {
+        follow_.reset();
         ticker_->stop();
         HideProgress();
         Clear();
@@ -941,6 +961,85 @@ void ReportViewer::AllCounted() {
     emit Shown();
     if (!self) return;
     if (out_ && state_ == State::Shown && StartOutput()) ticker_->start(0);
+    if (follow_ && !follow_->work && state_ == State::Shown) StartFollow();
+}
+
+void ReportViewer::FollowWith(const QString& what, std::function<std::shared_ptr<RowsRead>()> start,
+                              FollowEnded ended) {
+    StopFollow("another report was run in the report window");
+    follow_ = std::make_shared<Follow>();
+    follow_->what = what;
+    follow_->start = std::move(start);
+    follow_->ended = std::move(ended);
+    if (state_ == State::Shown) StartFollow();
+}
+
+void ReportViewer::StartFollow() {
+    std::shared_ptr<Follow> f = follow_;
+    try {
+        f->work = f->start();
+    } catch (const std::exception& e) {
+        EndFollow(FollowEnd::Failed, e.what());
+        return;
+    }
+    if (!f->work) {
+        EndFollow(FollowEnd::Failed, "the database gave no connection to do it on");
+        return;
+    }
+    if (!out_) ShowProgress(f->what, 0, 0);
+    followTicker_->start(30);
+    FollowTick();
+}
+
+void ReportViewer::FollowTick() {
+    if (!follow_ || !follow_->work || !follow_->work->Done()) return;
+    try {
+        // a run that stopped itself gives no rows
+        if (!follow_->work->Rows()) {
+            EndFollow(FollowEnd::Stopped, "it was stopped");
+            return;
+        }
+    } catch (const std::exception& e) {
+        EndFollow(FollowEnd::Failed, e.what());
+        return;
+    }
+    EndFollow(FollowEnd::Done, {});
+}
+
+// Ends what follows the report: told after the viewer's own work, on the
+// window's thread (the viewer may be going).
+void ReportViewer::EndFollow(FollowEnd end, const std::string& why) {
+    std::shared_ptr<Follow> f = std::move(follow_);
+    follow_.reset();
+    followTicker_->stop();
+    if (!f) return;
+    f->work.reset();
+    if (!out_ && state_ == State::Shown) HideProgress();
+    if (f->ended)
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [ended = std::move(f->ended), end, why] { ended(end, why); });
+}
+
+// Stops what follows the report: one not yet started is dropped untold;
+// one under way is stopped (its writes undone) and told as stopped, unless
+// it had ended whole meanwhile.
+void ReportViewer::StopFollow(const std::string& why) {
+    if (!follow_) return;
+    if (!follow_->work) {
+        follow_.reset();
+        return;
+    }
+    follow_->work->Stop();
+    if (follow_->work->Done()) {
+        try {
+            if (follow_->work->Rows()) {
+                EndFollow(FollowEnd::Done, {});
+                return;
+            }
+        } catch (...) {
+        }
+    }
+    EndFollow(FollowEnd::Stopped, why);
 }
 
 bool ReportViewer::SearchText(const QString& text) {

@@ -171,6 +171,24 @@ class ReportViewer : public QWidget {
     // The line a first look at page 1 starts with.
     static const char* const kFirstLook;
 
+    // Work that is part of the run of a report and comes after it is on
+    // screen (the margins a profit report writes from the sums it shows):
+    // `start` begins it off the window's thread once the report under way
+    // is shown whole (at once, when it is shown already); its words and a
+    // moving bar show with Cancel under the toolbar meanwhile, the report
+    // staying usable. `ended` is told, on the window's thread after the
+    // viewer's own work, how it ended: Done, Failed (`why` the error), or
+    // Stopped (`why`: Cancel pressed, the report window closed, another
+    // report run in it). A report that is cancelled, or never shown, starts
+    // nothing and tells nothing. One at a time: a later one replaces one
+    // not yet started.
+    enum class FollowEnd { Done, Failed, Stopped };
+    using FollowEnded = std::function<void(FollowEnd end, const std::string& why)>;
+    void FollowWith(const QString& what, std::function<std::shared_ptr<RowsRead>()> start,
+                    FollowEnded ended);
+    // Whether such work waits for the report or runs.
+    bool Following() const { return follow_ != nullptr; }
+
     // A run about to give `design` (a shared instance) new texts or rows:
     // the work of the run under way on it stops first (a print or export
     // waiting for it says so); what is shown stays where it is whole.
@@ -346,6 +364,13 @@ class ReportViewer : public QWidget {
     bool ticking_ = false;  // inside Tick
     // the controls with an access key, and their captions with it
     std::vector<std::pair<QWidget*, QString>> keyed_;
+    struct Follow;
+    void StartFollow();
+    void FollowTick();
+    void EndFollow(FollowEnd end, const std::string& why);
+    void StopFollow(const std::string& why);
+    std::shared_ptr<Follow> follow_;  // work after the report, waiting or under way
+    QTimer* followTicker_ = nullptr;
     std::shared_ptr<Job> job_;        // a report being laid out off the thread
     std::shared_ptr<RowsRead> read_;  // its rows being read off the thread
     RowsFeed feed_;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -184,6 +185,13 @@ class Connection {
     virtual void CommitTrans() = 0;
     virtual void RollbackTrans() = 0;
     virtual int TransactionDepth() const = 0;
+    // A number that changes whenever another connection (of this program or
+    // another computer) commits a change to the database, and not for this
+    // one's own commits: a writer that read without the lock and finds it
+    // the same once it holds the lock knows that what it read still holds.
+    // Empty where the database tells no such number: the writer reads again
+    // under the lock.
+    virtual std::optional<unsigned long long> OthersCommits() { return std::nullopt; }
 
     // Writes everything committed into the database itself and leaves nothing
     // beside it that the database needs (the embedded backend folds its

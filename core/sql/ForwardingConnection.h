@@ -60,6 +60,7 @@ class ForwardingConnection : public Connection {
     void CommitTrans() override { inner_->CommitTrans(); }
     void RollbackTrans() override { inner_->RollbackTrans(); }
     int TransactionDepth() const override { return inner_->TransactionDepth(); }
+    std::optional<unsigned long long> OthersCommits() override { return inner_->OthersCommits(); }
 
     void MakeSelfContained() override { inner_->MakeSelfContained(); }
     void CheckIntegrity() override { inner_->CheckIntegrity(); }

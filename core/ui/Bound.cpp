@@ -92,6 +92,19 @@ std::string Bracketed(const std::string& name) {
     return "[" + name + "]";
 }
 
+// A written row read back as the grid shows rows (every field as text, null
+// empty): what the table's defaults or conversions made of the write is on
+// the screen, and a later edit compares against it.
+BoundGrid::StoredRow StoredRowOf(sql::Connection& c, const std::string& table,
+                                 const std::string& keyColumn, const sql::Value& key) {
+    const sql::Recordset rs = c.Execute(
+        "SELECT * FROM " + Bracketed(table) + " WHERE " + Bracketed(keyColumn) + " = ?", {key});
+    BoundGrid::StoredRow row;
+    if (rs.Eof()) return row;
+    for (int f = 0; f < rs.FieldCount(); ++f) row.emplace_back(rs.FieldName(f), rs.Field(f).Text());
+    return row;
+}
+
 }  // namespace
 
 // ---- BoundGrid ----
@@ -184,9 +197,12 @@ bool BoundGrid::BeforeCellEdit(int row, int col, const std::string& text) {
         sql::Transaction t(c);
         c.Execute("INSERT INTO " + Bracketed(table_) + " (" + Bracketed(column) + ") VALUES (?)",
                   {sql::Value(text)});
-        std::string given = c.Execute("SELECT SCOPE_IDENTITY()").Field(0).Text();
+        const sql::Value id = c.Execute("SELECT SCOPE_IDENTITY()").Field(0);
+        std::string given = id.Text();
+        StoredRow written = StoredRowOf(c, table_, keyColumn_, id);
         t.Commit();
         newKey_ = std::move(given);
+        written_ = std::move(written);
         return true;
     }
     // An emptied cell of a column that held no text is stored as null.
@@ -228,7 +244,9 @@ bool BoundGrid::BeforeCellEdit(int row, int col, const std::string& text) {
     c.Execute("UPDATE " + Bracketed(table_) + " SET " + Bracketed(column) + " = ? WHERE " +
                   Bracketed(keyColumn_) + " = ?",
               {value, keyValue});
+    StoredRow written = StoredRowOf(c, table_, keyColumn_, keyValue);
     t.Commit();
+    written_ = std::move(written);
     return true;
 }
 

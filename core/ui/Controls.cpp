@@ -1,5 +1,6 @@
 #include "core/ui/Controls.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -16,6 +17,7 @@
 
 #include "core/sql/Value.h"
 #include "core/ui/Clock.h"
+#include "core/ui/DataGrid.h"
 #include "core/ui/Program.h"
 #include "core/ui/ScreenDate.h"
 #include "core/ui/TypedText.h"
@@ -224,13 +226,37 @@ void Label::mouseDoubleClickEvent(QMouseEvent* e) {
     RunHandler(this, DblClick);
 }
 
+namespace {
+
+// A button pressed by its access key leaves the keyboard where it was: a
+// cell of its window still being typed is confirmed first, as a click that
+// takes the keyboard confirms it, so that the button acts on what the grid
+// shows. False when the grid kept the cell open (it told why).
+bool ConfirmCellBeingTyped(QWidget& button) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == &button) return true;
+    Window* window = nullptr;
+    for (QWidget* w = button.parentWidget(); w && !window; w = w->parentWidget())
+        window = qobject_cast<Window*>(w);
+    if (!window || !window->isAncestorOf(focus)) return true;
+    for (QWidget* w = focus; w && w != window; w = w->parentWidget())
+        if (auto* grid = qobject_cast<DataGrid*>(w)) return grid->ConfirmTyping();
+    return true;
+}
+
+}  // namespace
+
 CommandButton::CommandButton(QWidget* parent, const char* name, const QString& caption)
     : QPushButton(caption, parent) {
     NameControl(this, name);
     // No button is a default that Enter in a box would press: Enter in a box
     // walks on, and a button takes Enter only when it has the keyboard.
     setAutoDefault(false);
-    connect(this, &QPushButton::clicked, this, [this] { RunHandler(this, Click); });
+    connect(this, &QPushButton::clicked, this, [this] {
+        bool confirmed = true;
+        RunHandler(this, [&] { confirmed = ConfirmCellBeingTyped(*this); });
+        if (confirmed) RunHandler(this, Click);
+    });
 }
 
 void CommandButton::keyPressEvent(QKeyEvent* e) {

@@ -22,10 +22,12 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
 #include "core/sql/ForwardingConnection.h"
+#include "core/sql/LockWait.h"
 #include "core/sql/Quote.h"
 #include "core/ui/Clock.h"
 #include "customer_accounts/AccountDesigns.h"
 #include "customer_accounts/frmVouchers.h"
+#include "fixtures/GridOperator.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
@@ -708,6 +710,71 @@ TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItIsMade) {
         Exec("update Parties set Dr = 0 where PCode = '105'");
         EXPECT_EQ(Rows("select Dr from Parties where PCode = '105'"), (Strings{"0"}));
     }
+}
+
+// A voucher saved in a second voucher window while the trial summary's
+// balances are worked out (the writer held at a gate as it sums the
+// vouchers' credit side): the save lands at once, the window's thread never
+// waiting for the write lock, and the balances the summary writes after
+// count the new voucher (nothing the save wrote is lost). By hand: Karim
+// Stores debits 100 + 250 = 350.00, credits 40 + 25 = 65.00; Noor Bakery
+// debits 80 + 25 = 105.00; Cash debits 40.00, credits 100 + 80 + 30 = 210.00.
+TEST_F(ReportPageTest, AVoucherSavedWhileTheSummarysBalancesAreWorkedOutIsStoredAndCounted) {
+    report::RowsRead::ShortRead background(0, 0);
+    const std::shared_ptr<Gate> gate = GateTheWorkers(session, w);
+    int lockWaits = 0;
+    struct Restore {
+        sql::WriteLockWait before;
+        ~Restore() { sql::SetWriteLockWait(std::move(before)); }
+    } restore{sql::SetWriteLockWait([&](const sql::LockWaitRequest&) {
+        ++lockWaits;
+        return sql::LockWaitEnd::Cancelled;
+    })};
+    Exec("update Parties set Dr = 1, Cr = 2");
+    ChooseOption("All");
+    w->AllAccount.click();
+    {
+        std::lock_guard<std::mutex> hold(gate->lock);
+        gate->holdAt = "sum(amount)";
+        gate->holdAtNth = 2;
+        gate->seen = 0;
+    }
+    w->cmdSummary.Press();
+    QPointer<report::frmPrint> v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(fixtures::WaitUntil([&] {
+        std::lock_guard<std::mutex> hold(gate->lock);
+        return gate->seen >= 2;
+    }));
+
+    auto second = std::make_unique<frmVouchers>(session);
+    second->Load();
+    second->resize(1280, 700);
+    ASSERT_TRUE(fixtures::ShowActive(*second));
+    ui::DataGrid& g = second->Grd;
+    fixtures::ClickCell(g, 0, "DD");
+    for (const char* cell : {"5", "6", "2011", "Loan", "103", "101", "25"}) {
+        fixtures::TypeKeys(g, cell);
+        fixtures::PressKey(g, Qt::Key_Return);
+    }
+    prompt.Clear();
+    QTest::mouseClick(&second->btnOK, Qt::LeftButton);
+    fixtures::Settle();
+    EXPECT_EQ(lockWaits, 0);
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(Rows("select DR, CR, Amount from Vouchers where Narration = 'Loan'"),
+              (Strings{"103|101|25"}));
+    EXPECT_TRUE(v && v->CRV->Busy());
+
+    gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+    EXPECT_EQ(Rows("select PCode, Dr, Cr from Parties where PCode in ('101', '103', '7') "
+                   "order by PCode"),
+              (Strings{"101|350|65", "103|105|0", "7|40|210"}));
+    EXPECT_EQ(Rows("select SupplierID, Dr, Cr, PaymentBal from Customer where SupplierID in "
+                   "(101, 103) order by SupplierID"),
+              (Strings{"101|350|65|285", "103|105|0|105"}));
+    second.reset();
 }
 
 TEST_F(ReportPageTest, TheProfitAndExpenseSummary) {

@@ -615,6 +615,49 @@ TEST_F(VoucherWindowTest, AfterSaveTheRowsShowWhatWasStored) {
     EXPECT_FALSE(w->GridChanged());
 }
 
+// An amount is stored in whole units; after Save the grid shows the amount
+// stored, however Save was pressed: the button after Enter, or the button
+// or Alt+S while the amount was still being typed.
+TEST_F(VoucherWindowTest, AfterSaveTheAmountShownIsTheAmountStored) {
+    enum class Saved { ButtonAfterEnter, ButtonWhileTyping, AltSWhileTyping };
+    int number = 3;
+    for (Saved how : {Saved::ButtonAfterEnter, Saved::ButtonWhileTyping, Saved::AltSWhileTyping}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        ++number;
+        w = std::make_unique<frmVouchers>(session);
+        w->Load();
+        w->resize(1280, 700);
+        ASSERT_TRUE(fixtures::ShowActive(*w));
+        auto& g = G();
+        fixtures::ClickCell(g, 0, "DD");
+        for (const char* cell : {"7", "11", "2012", "Rice", "101", "102"}) {
+            fixtures::TypeKeys(g, cell);
+            fixtures::PressKey(g, Qt::Key_Return);
+        }
+        ASSERT_EQ(Col(), "Amount");
+        fixtures::TypeKeys(g, "123456.78");
+        if (how == Saved::ButtonAfterEnter) fixtures::PressKey(g, Qt::Key_Return);
+        prompt.Clear();
+        if (how == Saved::AltSWhileTyping) {
+            // The button's shortcut clicks it a moment later, as on the desktop.
+            QTest::keyClick(fixtures::FocusOr(g), Qt::Key_S, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !g.CellText(0, "VCode").empty(); }, 5000));
+        } else {
+            QTest::mouseClick(&w->btnOK, Qt::LeftButton);
+        }
+        fixtures::Settle();
+        EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+        EXPECT_EQ(One("select Amount from Vouchers where VCode = " + std::to_string(number)),
+                  "123457");
+        EXPECT_EQ(g.CellText(0, "VCode"), std::to_string(number));
+        EXPECT_EQ(g.CellText(0, "Amount"), "123457");
+        EXPECT_FALSE(w->GridChanged());
+        w->Grd.SetCurrentCell(0, w->Grd.ColumnAt("Narration"));
+        fixtures::Settle();
+        EXPECT_EQ(g.CellText(0, "Amount"), "123457");
+    }
+}
+
 TEST_F(VoucherWindowTest, TheDateColumnWithRealKeys) {
     w->resize(1280, 700);
     ASSERT_TRUE(fixtures::ShowActive(*w));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QWheelEvent>
@@ -221,6 +222,117 @@ TEST_P(OpenedDocumentTest, PassingThroughTheBoxesNeverRenumbersTheOpenedDocument
         EXPECT_EQ(Rows(T().lines), lines);
         EXPECT_EQ(Rows(T().postings), postings);
     }
+}
+
+// ---- Lines opened for typing ----
+
+// The keys that would type into a cell, as the clerk presses them on a cell
+// clicked first: a digit, a letter of Arabic script, F2 and a double click.
+void PressTypingKeys(ui::DataGrid& g, int row, const char* col, fixtures::ScriptedPrompt& prompt,
+                     const std::string& told) {
+    const std::string before = g.CellText(row, col);
+    struct Way {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Way ways[] = {
+        {"digit", [&] { fixtures::TypeKeys(g, "5"); }},
+        {"arabic",
+         [&] {
+             QKeyEvent key(QEvent::KeyPress, 0x062A, Qt::NoModifier, QString::fromUtf8("\xd8\xaa"));
+             QApplication::sendEvent(fixtures::FocusOr(g), &key);
+             fixtures::Settle();
+         }},
+        {"F2", [&] { fixtures::PressKey(g, Qt::Key_F2); }},
+        {"double click", [&] { fixtures::DoubleClickCell(g, row, col); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        fixtures::ClickCell(g, row, col);
+        prompt.Clear();
+        way.press();
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text, told);
+        EXPECT_EQ(g.CellText(row, col), before);
+        // No cell editor opened: the grid keeps the keyboard.
+        EXPECT_EQ(QApplication::focusWidget(), &g);
+    }
+}
+
+// An order opened from the list before New shows its lines; a key, F2 or a
+// double click in them says that New opens them, and after New the same
+// order takes the typing and stores it.
+TEST_F(OpenedDocumentTest, AnOrderOpenedBeforeNewSaysNewOpensItsLines) {
+    StoreOrder();
+    session.OrderFormMode = purchase_orders::kPurchaseOrder;
+    purchase_orders::frmPurchaseOrder w(session);
+    w.Load();
+    w.resize(1280, 760);
+    ASSERT_TRUE(fixtures::ShowActive(w));
+    w.chkAuto.SetValue(0);
+    QTest::mouseClick(&w.PoRefresh, Qt::LeftButton);
+    fixtures::Settle();
+    ASSERT_TRUE(w.PoNo.ChooseRowWhere("PoNo", "7000001"));
+    ASSERT_EQ(w.GrdDetails.CellText(1, "BarCode"), "200");
+    PressTypingKeys(w.GrdDetails, 1, "Unit", prompt,
+                    "The lines take typing after New: press New, then choose the order from the "
+                    "Po No list again to change its lines.");
+
+    prompt.Clear();
+    QTest::mouseClick(&w.BtnNew, Qt::LeftButton);
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    ASSERT_TRUE(w.PoNo.ChooseRowWhere("PoNo", "7000001"));
+    auto& g = w.GrdDetails;
+    fixtures::ClickCell(g, 1, "Unit");
+    fixtures::TypeKeys(g, "5");
+    fixtures::PressKey(g, Qt::Key_Return);
+    EXPECT_EQ(g.CellText(1, "Unit"), "5");
+    QTest::mouseClick(&w.btnSave, Qt::LeftButton);
+    fixtures::Settle();
+    ASSERT_GE(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, "Record is saved");
+    EXPECT_EQ(Rows("select PoNo, R, BarCode, Unit from PODetail where Types=1 order by R"),
+              (Strings{"7000001|1|100|0", "7000001|2|200|5", "7000001|3|300|0"}));
+}
+
+// The floor window takes typing in a document however it was opened: here
+// from the day's list, before New. Before any document, a key says what
+// opens the lines.
+TEST_F(OpenedDocumentTest, AFloorDocumentOpenedBeforeNewTakesTyping) {
+    AddFloorDocument(rules::floor::kSaleToFloor);
+    const Strings posted =
+        Rows("select SrNo, BarCode, wQty, fQty from StockDetail order by BarCode");
+    session.OrderFormMode = rules::floor::kSaleToFloor;
+    floor_transfers::frmFloorSale w(session);
+    w.Load();
+    w.resize(1280, 760);
+    ASSERT_TRUE(fixtures::ShowActive(w));
+    auto& g = w.GrdDetails;
+    if (g.Rows() == 0) g.AddItem("");
+    PressTypingKeys(g, 0, "Unit", prompt,
+                    "Press New to start a document, or choose a saved one from the Po No list: "
+                    "either opens the lines for typing.");
+
+    w.PoDate.SetValue(QDate(2024, 11, 4));
+    w.PoDate_DateChosen();
+    ASSERT_TRUE(w.PoNo.ChooseRowWhere("PoNo", "7000001"));
+    ASSERT_EQ(g.CellText(0, "BarCode"), "100");
+    prompt.Clear();
+    fixtures::ClickCell(g, 0, "Unit");
+    fixtures::TypeKeys(g, "7");
+    fixtures::PressKey(g, Qt::Key_Return);
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    EXPECT_EQ(g.CellText(0, "Unit"), "7");
+    QTest::mouseClick(&w.btnSave, Qt::LeftButton);
+    fixtures::Settle();
+    ASSERT_GE(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text, "Record is saved");
+    EXPECT_EQ(Rows("select PoNo, R, BarCode, Unit from PODetail where Types=5 order by R"),
+              (Strings{"7000001|1|100|7", "7000001|2|200|6", "7000001|3|300|24"}));
+    // The stock moved once, by the line as typed.
+    EXPECT_EQ(Rows("select SrNo, BarCode, wQty, fQty from StockDetail order by BarCode"),
+              (Strings{"7000001|100|-7|7", posted[1], posted[2]}));
 }
 
 const DocumentWindow kOrder{

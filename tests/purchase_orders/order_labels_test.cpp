@@ -209,6 +209,38 @@ TEST_F(OrderLabels, ArticlesAndColoursAreTypedIntoTheirTables) {
     EXPECT_EQ(One("select Color from tblColor"), "Red");
 }
 
+// An article typed with the keys from its quantity on the empty line: the
+// row the table stores (its colour and article number "-" by default) is
+// what the grid shows, and typing the article number and colour next is
+// stored, not taken for another window's change.
+TEST_F(OrderLabels, AnArticleTypedFromItsQuantityShowsAndKeepsWhatWasStored) {
+    ShowSettingsPage();
+    auto& g = w->ArtGrid;
+    ASSERT_EQ(g.Rows(), 0);
+    auto type = [&](int row, const char* col, const std::string& text) {
+        fixtures::ClickCell(g, row, "ID");
+        fixtures::ClickCell(g, row, col);
+        fixtures::TypeKeys(g, text);
+        fixtures::PressKey(g, Qt::Key_Return);
+    };
+    type(0, "Qty", "3");
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    ASSERT_EQ(Rows("select ID, Color, ARTNO, Qty from tblArt"),
+              std::vector<std::string>{"1|-|-|3"});
+    ASSERT_EQ(g.Rows(), 1);
+    EXPECT_EQ(g.CellText(0, "ID"), "1");
+    EXPECT_EQ(g.CellText(0, "Color"), "-");
+    EXPECT_EQ(g.CellText(0, "ARTNO"), "-");
+    EXPECT_EQ(g.CellText(0, "Qty"), "3");
+    type(0, "ARTNO", "A-17");
+    type(0, "Color", "Red");
+    EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    EXPECT_EQ(Rows("select ID, Color, ARTNO, Qty from tblArt"),
+              std::vector<std::string>{"1|Red|A-17|3"});
+    EXPECT_EQ(g.CellText(0, "ARTNO"), "A-17");
+    EXPECT_EQ(g.CellText(0, "Color"), "Red");
+}
+
 // This computer's label settings are made and changed in the "Edit Rows"
 // grid with the keys: typing on the empty line adds this computer's row,
 // each cell typed is stored, and a value a label cannot use is refused with

@@ -21,6 +21,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Clock.h"
+#include "core/sql/LockWait.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/Shop.h"
@@ -207,7 +208,10 @@ TEST_F(SaleStockPageTest, TheBillProfitReportHidesTheMainDetailAndWritesTheMargi
     }
     EXPECT_EQ(rice, 1);
     EXPECT_EQ(departmentTotals, 2);
-    // Rice: cost 16, profit 4: 25; Milk: cost 16, profit 4: 25
+    // Rice: cost 16, profit 4: 25; Milk: cost 16, profit 4: 25; written
+    // once the report is on screen
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !v->CRV->Following(); }));
+    EXPECT_EQ(prompt.Count(), 0);
     EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by DepartmentID"),
               (Strings{"1|25", "2|25"}));
 }
@@ -891,12 +895,15 @@ TEST_F(SaleStockPageTest, TheMinusListFillsTheGridOffTheWindowsThread) {
     EXPECT_GE(gated->workers.load(), 3);
 }
 
-// Codes 4 and 5 write every sold department's margin once the report's
-// rows are read: a margin pass over a year of bills, made off the window's
+// Codes 4 and 5 write every sold department's margin once the report is
+// on screen: a margin pass over a year of bills, made off the window's
 // thread on a connection that may write the departments (here its
-// statements wait at a gate the test opens). Cancel part way through the
-// pass rolls it back and shows nothing; let go, the margins are those
-// worked out by hand and the sheet carries the departments' lines.
+// statements wait at a gate the test opens), with its bar and Cancel under
+// the report window's toolbar. A Cancel while the rows are read shows
+// nothing and writes no margin. With the report on screen, Cancel or
+// closing the report window part way through the pass rolls it back and
+// says the margins were not updated. Let go, the margins are those worked
+// out by hand and the sheet carries the departments' lines.
 TEST_F(SaleStockPageTest, TheBillProfitMarginsAreWrittenOffTheWindowsThread) {
     report::RowsRead::ShortRead background(0, 0);
     SetPeriod();
@@ -918,33 +925,85 @@ TEST_F(SaleStockPageTest, TheBillProfitMarginsAreWrittenOffTheWindowsThread) {
     auto margins = [&] { return Rows("select DepartmentID, Margin from Department order by 1"); };
     Exec("update Department set Margin=7");
     const Strings before = margins();
+    auto departmentLines = [&](report::frmPrint& v) {
+        int n = 0;
+        for (const std::string& l : v.CRV->ShownLines())
+            n += l.find("Department Grocery") != std::string::npos ||
+                 l.find("Department ألبان") != std::string::npos;
+        return n;
+    };
+
+    // Cancel while the rows are read: no sheet, no margin, nothing said
     session.SqlText = "what the last report left";
     log->Forget();
-    gate->HoldAt("Update Department", 2);
     Choose(w->dbSaleReport, "Bill Detail Report (Profit)");
     QPointer<report::frmPrint> v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
-    EXPECT_TRUE(v->CRV->Busy());
-    // held inside the pass's transaction, the first margin written
     ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
-    EXPECT_EQ(gate->Seen(), 2);
     QToolButton* cancel = fixtures::BusyReportCancel(*v);
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(fixtures::WaitUntil([&] { return !v; }));
+    fixtures::Settle();
     EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
     EXPECT_EQ(margins(), before);
     EXPECT_EQ(session.SqlText, "what the last report left");
-    // nothing of the run is left holding the write lock
-    Exec("update Department set Margin=7 where DepartmentID=1");
+    EXPECT_TRUE(log->Naming("SUM(Cost)").empty());
+
+    // The report on screen, the pass held inside its transaction (the first
+    // margin written): Cancel, then closing the report window, each undo it
+    // and say so; the sheet stays on screen after Cancel.
+    enum class Stop { Cancel, CloseTheWindow };
+    for (const Stop stop : {Stop::Cancel, Stop::CloseTheWindow}) {
+        SCOPED_TRACE(stop == Stop::Cancel ? "Cancel" : "closing the report window");
+        prompt.Clear();
+        gate->Close();
+        gate->HoldAt("Update Department", 2);
+        w->dbSaleReport_RowChosen();
+        v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
+        EXPECT_EQ(gate->Seen(), 2);
+        EXPECT_EQ(v->CRV->CurrentState(), report::ReportViewer::State::Shown);
+        EXPECT_TRUE(v->CRV->Following());
+        EXPECT_EQ(departmentLines(*v), 2);
+        EXPECT_EQ(fixtures::BusyReportSays(*v), "Writing the department margins");
+        if (stop == Stop::Cancel) {
+            cancel = fixtures::BusyReportCancel(*v);
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        } else {
+            v->close();
+        }
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return prompt.Count() >= 1; }))
+            << "nothing said; margins " << ::testing::PrintToString(margins());
+        EXPECT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(
+            prompt.Last().text,
+            std::string("The department margins were not updated: ") +
+                (stop == Stop::Cancel ? "Cancel was pressed" : "the report window was closed") +
+                " while they were being written. Every margin stays as it was; run the "
+                "report again to write them.");
+        EXPECT_EQ(margins(), before);
+        if (stop == Stop::Cancel) {
+            ASSERT_TRUE(v);
+            EXPECT_EQ(v->CRV->CurrentState(), report::ReportViewer::State::Shown);
+            EXPECT_EQ(departmentLines(*v), 2);
+        }
+        // nothing of the run is left holding the write lock
+        Exec("update Department set Margin=7 where DepartmentID=1");
+    }
 
     // again, let go
+    prompt.Clear();
     log->Forget();
     gate->Open();
     w->dbSaleReport_RowChosen();
     v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
+    ASSERT_TRUE(fixtures::WaitUntil(
+        [&] { return v && v->CRV->Counted() && !v->CRV->Busy() && !v->CRV->Following(); }));
+    fixtures::Settle();
     EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
     EXPECT_EQ(margins(), (Strings{"1|18", "2|33"}));
     EXPECT_EQ(Shown(), "BillDetailProfit");
@@ -965,6 +1024,94 @@ TEST_F(SaleStockPageTest, TheBillProfitMarginsAreWrittenOffTheWindowsThread) {
     for (const fixtures::StatementLog::Ran& r : updates) {
         EXPECT_TRUE(r.onWorker) << r.text;
         EXPECT_NE(r.thread, windowThread) << r.text;
+    }
+}
+
+// An order saved in a second order window while this window's own writers
+// work out what they write, each held at a gate in its long reading (the
+// margin pass summing the bill lines, the stock list summing the ledger):
+// the save lands at once, the window's thread never waiting for the write
+// lock, and, let go, each writer writes what it worked out. By hand: rice
+// and milk both cost 16 for a profit of 4: 25 %; rice bought 10 and sold
+// 3, milk bought 6 (its sold quantity kept: no sale in the ledger).
+TEST_F(SaleStockPageTest, AnOrderSavedInASecondWindowWhileAWriterWorksIsStoredAtOnce) {
+    report::RowsRead::ShortRead background(0, 0);
+    for (const char* row :
+         {"'2011-07-05', 1001, 10, 1", "'2011-07-06', 1001, -3, 7", "'2011-07-05', 1002, 6, 1"})
+        Exec(std::string("insert into StockDetail (sDate, BarCode, fQty, Types, Post) values (") +
+             row + ", 1)");
+    Exec("update ITEMS set PurchaseQty=0.5, SaleQty=0.25");
+    Exec("update Department set Margin=7");
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    w.reset();
+    session.MainConnection.reset(new fixtures::GatedMain(std::move(session.MainConnection), gate));
+    w = NewWindow();
+    SetPeriod();
+    int lockWaits = 0;
+    struct Restore {
+        sql::WriteLockWait before;
+        ~Restore() { sql::SetWriteLockWait(std::move(before)); }
+    } restore{sql::SetWriteLockWait([&](const sql::LockWaitRequest&) {
+        ++lockWaits;
+        return sql::LockWaitEnd::Cancelled;
+    })};
+    struct Case {
+        const char* what;
+        const char* holdAt;  // the writer's long reading
+        std::function<void()> choose;
+        const char* written;
+        Strings expected;
+    };
+    const Case cases[] = {
+        {"the bill profit report's margin pass", "SUM(Cost)",
+         [&] { Choose(w->dbSaleReport, "Bill Detail Report (Profit)"); },
+         "select DepartmentID, Margin from Department order by 1", Strings{"1|25", "2|25"}},
+        {"the Department Wise stock list's refresh", "SUM(fQty)",
+         [&] {
+             w->DepartmentList.SetText("1,2");
+             Choose(w->dbStock, "Department Wise");
+         },
+         "select BARCODE, PurchaseQty, SaleQty from ITEMS where BARCODE in (1001, 1002) order by 1",
+         Strings{"1001|10|3", "1002|6|0.25"}},
+    };
+    int saved = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Strings before = Rows(c.written);
+        gate->Close();
+        gate->HoldAt(c.holdAt, 1);
+        prompt.Clear();
+        c.choose();
+        QPointer<report::frmPrint> v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
+
+        auto second = NewWindow();
+        PickSupplier(*second, "Acme");
+        auto& g = second->GrdDetails;
+        while (g.Rows() < 1) g.AddItem("");
+        g.SetCurrentCell(0, g.ColumnAt("BarCode"));
+        g.SetText("BarCode", "1002");
+        int enter = 13;
+        second->GrdDetails_KeyStroke(enter, 0);
+        g.SetCurrentCell(0, g.ColumnAt("Unit"));
+        g.SetText("Unit", "4");
+        second->GrdDetails_CellEdited(g.ColumnAt("Unit"));
+        second->btnSave.Press();
+        ++saved;
+        EXPECT_EQ(lockWaits, 0);
+        ASSERT_GE(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text.find("Record is saved"), 0u) << prompt.Last().text;
+        EXPECT_EQ(Rows("select count(*) from PoMaster where Types=1"),
+                  Strings{std::to_string(saved)});
+        EXPECT_EQ(Rows(c.written), before);  // the writer still reading
+        EXPECT_TRUE(v && (v->CRV->Busy() || v->CRV->Following()));
+
+        gate->Open();
+        ASSERT_TRUE(fixtures::WaitUntil(
+            [&] { return v && !v->CRV->Busy() && v->CRV->Counted() && !v->CRV->Following(); }));
+        EXPECT_EQ(Rows(c.written), c.expected);
+        second.reset();
     }
 }
 

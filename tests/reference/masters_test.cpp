@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "core/sql/DbError.h"
 #include "core/ui/Keys.h"
+#include "core/ui/LockWait.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
@@ -205,6 +209,88 @@ TEST_F(DepartmentTest, ASaveAfterAnotherComputersChangeWritesNothing) {
     ASSERT_TRUE(GoToRow(w->GrdDepartment, "DepartmentName", "Fruit"));
     w->GrdDepartment_DblClick();
     EXPECT_EQ(w->DDiscount.Text(), "6");
+}
+
+// Another office computer holds the shop's write lock (a long Post) as a
+// department is saved here: the save waits in a box that says what it waits
+// for, the window's thread answering meanwhile (a timer of the window's
+// thread runs, the box takes a click). Cancel, or the busy limit passing,
+// ends it in plain words with nothing written and every typed value kept;
+// the other computer letting go while the box is up lets the save land.
+TEST_F(DepartmentTest, ASaveWaitingForAnotherComputersLockAnswersAndKeepsTheTyping) {
+    ui::WriteLockWaitOnScreen onScreen;
+    db->Properties().ConnectionTimeout = 1;
+    enum class Then { Cancel, WaitPastTheLimit, OtherLetsGo };
+    struct Case {
+        Then then;
+        const char* said;  // part of the message, "" for none
+    } cases[] = {
+        {Then::Cancel, "Waiting for the shop's database was cancelled"},
+        {Then::WaitPastTheLimit,
+         "stayed busy: another window of this program or another office "
+         "computer was writing to it for more than 1 second."},
+        {Then::OtherLetsGo, ""},
+    };
+    for (const Case& c : cases) {
+        Exec("delete from Department");
+        auto other = fixtures::OpenAgain(*db);
+        other->BeginTrans();
+        auto w = Open();
+        w->Show();
+        QApplication::setActiveWindow(w.get());
+        w->Description.setFocus();
+        for (const QChar ch : QString::fromUtf8("خضار طازجة"))
+            QTest::sendKeyEvent(QTest::Click, &w->Description, Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+        QTest::keyClicks(&w->DDiscount, "4");
+        prompt.Clear();
+        std::string boxText;
+        int ticks = 0;
+        QTimer ticking;  // the window's thread at work while the save waits
+        QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+        ticking.start(10);
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box->objectName() != "frmLockWait" || !boxText.empty() || ticks < 3) return;
+            for (QLabel* l : box->findChildren<QLabel*>()) boxText += l->text().toStdString();
+            if (c.then == Then::Cancel)
+                QTest::mouseClick(box->findChild<QPushButton*>("cmdCancelWait"), Qt::LeftButton);
+            else if (c.then == Then::OtherLetsGo)
+                other->CommitTrans();
+        });
+        look.start(5);
+        w->btnSave.Press();
+        look.stop();
+        ticking.stop();
+        EXPECT_NE(boxText.find("Waiting for the shop's database: another window of this program "
+                               "or another office computer is writing to it"),
+                  std::string::npos)
+            << boxText;
+        if (c.then == Then::OtherLetsGo) {
+            ASSERT_EQ(prompt.Count(), 1);
+            EXPECT_EQ(prompt.Last().text, "The new row is saved as Department 1.");
+            EXPECT_EQ(Rows("select DepartmentName, DDiscount from Department"),
+                      std::vector<std::string>{"خضار طازجة|4"});
+            continue;
+        }
+        other->RollbackTrans();
+        ASSERT_EQ(prompt.Count(), 1);
+        const std::string said = prompt.Last().text;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("Nothing was written; what you typed is still there."),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("database is locked"), std::string::npos) << said;
+        EXPECT_EQ(One("select count(*) from Department"), "0");
+        EXPECT_TRUE(w->IsLoaded());
+        EXPECT_EQ(w->Description.Text(), "خضار طازجة");
+        EXPECT_EQ(w->DDiscount.Text(), "4");
+        // the typing saved again once the other computer is done
+        w->btnSave.Press();
+        EXPECT_EQ(Rows("select DepartmentName, DDiscount from Department"),
+                  std::vector<std::string>{"خضار طازجة|4"});
+    }
 }
 
 // ---- frmCategory ----

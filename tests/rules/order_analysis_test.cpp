@@ -9,12 +9,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/sql/Connection.h"
+#include "core/sql/ForwardingConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/FailingConnection.h"
 #include "fixtures/RulesShop.h"
@@ -675,9 +679,9 @@ TEST_F(StockListsTest, AListMadeOnAWriterStopsAtAnyStatement) {
         EXPECT_TRUE(made.stockNote.empty()) << made.stockNote;
     }
     EXPECT_EQ(Quantities(), refreshed);
-    // the names, the grouped read, four updates (one per item and ledger
-    // type), the unposted days, the items
-    ASSERT_EQ(whole, 8);
+    // the names, the stored quantities, the grouped read, four updates (one
+    // per item and ledger type), the unposted days, the items
+    ASSERT_EQ(whole, 9);
     for (long long at = 1; at < whole; ++at) {
         SCOPED_TRACE("statement " + std::to_string(at) + " of " + std::to_string(whole));
         Exec("update ITEMS set PurchaseQty=99, SaleQty=88");
@@ -686,9 +690,54 @@ TEST_F(StockListsTest, AListMadeOnAWriterStopsAtAnyStatement) {
         fixtures::StopAtStatement stopping(*writer, stop, at);
         EXPECT_THROW(rules::orders::MakeStockList(stopping, made, watch), sql::ReadStopped);
         // stopped after the last update, the refresh has committed
-        EXPECT_EQ(Quantities(), at < 6 ? before : refreshed);
+        EXPECT_EQ(Quantities(), at < 7 ? before : refreshed);
         // nothing left holding the write lock
         EXPECT_NO_THROW(Exec("update ITEMS set MaxQty=1 where BARCODE=1001"));
+    }
+}
+
+// The refresh reads the stored quantities and the ledger without the write
+// lock; a quantity another window writes meanwhile (as the ledger is summed)
+// is kept as it wrote it, and the other quantities are refreshed, in one
+// short transaction. Nothing written meanwhile: every quantity is refreshed.
+TEST_F(StockListsTest, AQuantityWrittenElsewhereWhileTheRefreshReadsIsKept) {
+    boxes.departmentList = "1,2";
+    const rules::orders::StockListPlan p = rules::orders::PlanStockList(3, boxes);
+    std::unique_ptr<sql::Connection> writer = db->NewWriter();
+    ASSERT_NE(writer, nullptr);
+    // Runs `meanwhile` once, just before the ledger's sums are read.
+    class WriteMeanwhile : public sql::ForwardingConnection {
+      public:
+        WriteMeanwhile(sql::Connection& inner, std::function<void()> meanwhile)
+            : ForwardingConnection(inner), meanwhile_(std::move(meanwhile)) {}
+        sql::Recordset Execute(std::string_view text) override {
+            if (meanwhile_ && text.find("SUM(fQty)") != std::string_view::npos)
+                std::exchange(meanwhile_, nullptr)();
+            return ForwardingConnection::Execute(text);
+        }
+        using ForwardingConnection::Execute;
+
+      private:
+        std::function<void()> meanwhile_;
+    };
+    struct Case {
+        const char* meanwhile;  // "" for nothing
+        Strings after;
+    } cases[] = {
+        {"update ITEMS set PurchaseQty=42 where BARCODE=1001",
+         {"1001|42|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"}},
+        {"update ITEMS set SaleQty=0.75 where BARCODE=1001",
+         {"1001|15|0.75", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"}},
+        {"", {"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        Exec("update ITEMS set PurchaseQty=99, SaleQty=88");
+        WriteMeanwhile reading(*writer, [&] {
+            if (*c.meanwhile) Exec(c.meanwhile);
+        });
+        EXPECT_EQ(rules::orders::RefreshPurchaseSaleQty(reading, p.refresh, p.refreshItems), 4);
+        EXPECT_EQ(Quantities(), c.after);
     }
 }
 
@@ -718,9 +767,10 @@ TEST_F(StockListsTest, TheMinusListOfDepartmentsReadsTheGridsItemsOnTheWriter) {
         EXPECT_EQ(Texts(made.gridItems, {"BarCode"}), (Strings{"1005"}));
     }
     EXPECT_EQ(Quantities(), refreshed);
-    // the grouped read, one update, the grid's items, the unposted days, the
-    // list's items (the minus list's heading names no department)
-    ASSERT_EQ(whole, 5);
+    // the stored quantities, the grouped read, one update, the grid's items,
+    // the unposted days, the list's items (the minus list's heading names no
+    // department)
+    ASSERT_EQ(whole, 6);
     for (long long at = 1; at < whole; ++at) {
         SCOPED_TRACE("statement " + std::to_string(at) + " of " + std::to_string(whole));
         Exec("update ITEMS set PurchaseQty=99, SaleQty=88");
@@ -730,8 +780,8 @@ TEST_F(StockListsTest, TheMinusListOfDepartmentsReadsTheGridsItemsOnTheWriter) {
         EXPECT_THROW(rules::orders::MakeStockList(stopping, made, watch), sql::ReadStopped);
         // stopped after the update, the refresh has committed; after the
         // grid's read, its items are in
-        EXPECT_EQ(Quantities(), at < 2 ? before : refreshed);
-        EXPECT_EQ(made.gridItems.RecordCount(), at < 3 ? 0 : 1);
+        EXPECT_EQ(Quantities(), at < 3 ? before : refreshed);
+        EXPECT_EQ(made.gridItems.RecordCount(), at < 4 ? 0 : 1);
         EXPECT_NO_THROW(Exec("update ITEMS set MaxQty=1 where BARCODE=1001"));
     }
 }

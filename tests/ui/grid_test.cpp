@@ -389,7 +389,9 @@ TEST_F(BoundGridTest, WriteBackUpdatesTheRowByItsKey) {
     ado.Refresh();
     int edited = 0;
     grid.CellEdited = [&](int) { ++edited; };
-    EXPECT_TRUE(grid.EditCell(1, grid.ColumnAt("Price"), "95"));
+    EXPECT_TRUE(grid.EditCell(1, grid.ColumnAt("Price"), "095.0"));
+    // The cell shows the number as the table stored it.
+    EXPECT_EQ(grid.CellText(1, "Price"), "95");
     EXPECT_TRUE(grid.EditCell(0, grid.ColumnAt("Description"), "Green Tea's"));
     EXPECT_EQ(edited, 2);
     auto rs = db->Execute("SELECT BarCode, Description, Price FROM Items ORDER BY BarCode");

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "core/sql/DbError.h"
+#include "core/sql/LockWait.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 #include "core/sql/sqlite/SqliteInternal.h"
 
@@ -189,8 +190,7 @@ void SqliteConnection::Open() {
     int rc = sqlite3_open_v2(path_.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) OpenFailed(db, rc, FileProblem(rc, path_, db), created);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db,
-                         props_.ConnectionTimeout > 0 ? props_.ConnectionTimeout * 1000 : 15000);
+    sqlite3_busy_timeout(db, BusyLimitMs());
     // Reading the schema tells a foreign or damaged file from a database.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) OpenFailed(db, rc, FileProblem(rc, path_, db), created);
@@ -378,12 +378,62 @@ void SqliteConnection::BeginTrans() {
     // The outermost transaction takes the write lock when it begins (a
     // transaction is begun to write), waiting up to the time-out for another
     // program's write; nested ones are savepoints.
-    std::string sp =
-        depth_ == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT bo_tx" + std::to_string(depth_);
-    int rc = Step("begin", sp.c_str());
+    int rc = depth_ == 0 ? BeginOuter()
+                         : Step("begin", ("SAVEPOINT bo_tx" + std::to_string(depth_)).c_str());
     if (rc != SQLITE_OK) Fail(rc, "begin");
     if (depth_ == 0) ++impl_->transactions;
     ++depth_;
+}
+
+int SqliteConnection::BusyLimitMs() const {
+    return props_.ConnectionTimeout > 0 ? props_.ConnectionTimeout * 1000 : 15000;
+}
+
+int SqliteConnection::BeginOuter() {
+    const int limit = BusyLimitMs();
+    const WriteLockWait wait = waitingForLock_ ? WriteLockWait() : WriteLockWaitHere();
+    if (!wait) {
+        // Off the window's thread (or inside a wait already): blocked up to
+        // the busy limit, as SQLite waits.
+        const int rc = Step("begin", "BEGIN IMMEDIATE");
+        if ((rc & 0xff) == SQLITE_BUSY)
+            throw DbError(LockNotTakenText(LockWaitEnd::TimedOut, limit / 1000));
+        return rc;
+    }
+    // On the window's thread: a short wait, which this program's own
+    // writers' short transactions never outlast, then the wait put in
+    // place, trying without waiting.
+    waitingForLock_ = true;
+    const int first = std::min(kFirstLockWaitMs, limit);
+    sqlite3_busy_timeout(db_, first);
+    int rc = Step("begin", "BEGIN IMMEDIATE");
+    LockWaitEnd end = LockWaitEnd::Taken;
+    if ((rc & 0xff) == SQLITE_BUSY) {
+        sqlite3_busy_timeout(db_, 0);
+        end = wait({[this, &rc] {
+                        rc = Step("begin", "BEGIN IMMEDIATE");
+                        return (rc & 0xff) != SQLITE_BUSY;
+                    },
+                    limit - first});
+    }
+    sqlite3_busy_timeout(db_, limit);
+    waitingForLock_ = false;
+    if (end == LockWaitEnd::Taken) return rc;
+    // Never held: said plainly, and the caller's typing is left alone (a
+    // lock that the last try took after all is given back).
+    if (rc == SQLITE_OK && !sqlite3_get_autocommit(db_)) Step("rollback", "ROLLBACK");
+    throw DbError(LockNotTakenText(end, limit / 1000));
+}
+
+std::optional<unsigned long long> SqliteConnection::OthersCommits() {
+    if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    sqlite3_stmt* st = nullptr;
+    std::optional<unsigned long long> version;
+    if (sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = static_cast<unsigned long long>(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    return version;
 }
 
 void SqliteConnection::CommitTrans() {

@@ -50,6 +50,7 @@ class SqliteConnection : public Connection {
     void CommitTrans() override;
     void RollbackTrans() override;
     int TransactionDepth() const override { return depth_; }
+    std::optional<unsigned long long> OthersCommits() override;
     void MakeSelfContained() override;
     void CheckIntegrity() override;
     // Replaces everything in the database by the database in the file
@@ -131,6 +132,14 @@ class SqliteConnection : public Connection {
     // Runs one statement of the layer's own (a transaction step), through the
     // fault hook; returns SQLite's result code.
     int Step(std::string_view step, const char* sql);
+    // BEGIN IMMEDIATE, waiting for another's write lock as the calling
+    // thread waits (sql::WriteLockWaitHere); a lock never taken throws the
+    // plain words of LockNotTakenText.
+    int BeginOuter();
+    int BusyLimitMs() const;
+    // The window's thread blocks at most this long before its wait is shown.
+    static constexpr int kFirstLockWaitMs = 200;
+    bool waitingForLock_ = false;
     // Makes the private copies a rollback took away again; throws DbError,
     // and marks the names, when one cannot be made.
     void AfterRollback();
