@@ -415,6 +415,7 @@ struct ReportViewer::Follow {
 };
 
 ReportViewer::~ReportViewer() {
+    if (Busy() && state_ != State::Printing) TellCancelled();
     StopFollow("the report window was closed");
     // a print run or export under way ends first (an export leaves no file)
     StopOutput({});
@@ -613,11 +614,25 @@ void ReportViewer::Cancel() {
     StopWork();
     Clear();
     SetState(State::Empty);
+    TellCancelled();
     emit Cancelled();
+}
+
+void ReportViewer::WhenCancelled(std::function<void()> told) {
+    whenCancelled_ = Busy() && state_ != State::Printing ? std::move(told) : nullptr;
+}
+
+void ReportViewer::TellCancelled() {
+    std::function<void()> told = std::exchange(whenCancelled_, nullptr);
+    if (told) QTimer::singleShot(0, QCoreApplication::instance(), std::move(told));
 }
 
 void ReportViewer::StopAll() {
     StopFollow("the report window was closed");
+    if (state_ != State::Shown && state_ != State::Empty) {
+        follow_.reset();
+        TellCancelled();
+    }
     StopOutput({});
     StopWork();
     if (state_ != State::Shown) {
@@ -642,6 +657,7 @@ void ReportViewer::StopRunOf(const Design& design) {
 
 void ReportViewer::ViewReport() {
     StopFollow("another report was run in the report window");
+    whenCancelled_ = nullptr;
     if (out_) StopOutput("the report was run again");
     StartLayout();
 }
@@ -710,6 +726,7 @@ const char* const ReportViewer::kFirstLook =
 void ReportViewer::ViewRead(std::shared_ptr<Design> design, std::shared_ptr<RowsRead> read,
                             RowsFeed feed, std::function<std::string()> noticeSoFar) {
     StopFollow("another report was run in the report window");
+    whenCancelled_ = nullptr;
     if (out_) StopOutput("the report was run again");
     StopWork();
     firstTried_ = false;
@@ -808,6 +825,7 @@ void ReportViewer::ReadDone() {
     if (!self) return;
     if (!fed) {
         follow_.reset();  // nothing shown: what follows the report never starts
+        whenCancelled_ = nullptr;
         ticker_->stop();
         HideProgress();
         Clear();
@@ -842,6 +860,7 @@ void ReportViewer::JobDone() {
     if (job->thread.joinable()) job->thread.join();
     if (job->error || !job->fitted) {
         follow_.reset();
+        whenCancelled_ = nullptr;
         ticker_->stop();
         HideProgress();
         Clear();
@@ -957,6 +976,7 @@ void ReportViewer::AllCounted() {
     preview_->PagesAdded();
     UpdatePageCounter();
     SetState(State::Shown);
+    whenCancelled_ = nullptr;
     QPointer<ReportViewer> self(this);
     emit Shown();
     if (!self) return;

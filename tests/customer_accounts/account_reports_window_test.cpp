@@ -637,6 +637,7 @@ TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItIsMade) {
         Strings parties;    // PCode|Dr|Cr once cancelled
         Strings customers;  // SupplierID|Dr|Cr|PaymentBal
         bool rowsStarted;
+        const char* told;  // what the Cancel says, "" for nothing
     };
     // Cash (7) is the first party recalculated: by hand, debits 40.00 and
     // credits 100 + 80 + 30 = 210.00 (the void 30.00 counts nowhere).
@@ -646,13 +647,16 @@ TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItIsMade) {
          2,
          {"101|1|2", "103|1|2", "7|1|2"},
          {"7|1|2|-1", "101|1|2|-1"},
-         false},
+         false,
+         ""},
         {"while the rows are made",
          "balance2",
          1,
          {"101|350|40", "103|80|0", "7|40|210"},
          {"7|40|210|-170", "101|350|40|310"},
-         true},
+         true,
+         "The parties' balances were recalculated and saved before the summary was cancelled; "
+         "the summary was not shown."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -687,7 +691,13 @@ TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItIsMade) {
         }));
         QTest::mouseClick(cancel, Qt::LeftButton);
         ASSERT_TRUE(fixtures::WaitUntil([&] { return v.isNull(); }));
-        EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+        QApplication::processEvents();
+        if (*c.told) {
+            ASSERT_EQ(prompt.Count(), 1);
+            EXPECT_EQ(prompt.Last().text, c.told);
+        } else {
+            EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+        }
         EXPECT_EQ(session.SqlText, "what the last report left");
         EXPECT_EQ(session.SharedRs.RecordCount(), before);
         // the run wrote the balances off the window's thread only

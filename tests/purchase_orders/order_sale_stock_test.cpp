@@ -701,6 +701,25 @@ TEST_F(SaleStockPageTest, TheStockListsAreRefreshedAndListedOffTheWindowsThread)
         Exec("update ITEMS set MaxQty=1 where BARCODE=1001");
         EXPECT_EQ(One("select MaxQty from ITEMS where BARCODE=1001"), "1");
 
+        // Cancel once the refresh has committed (held at the note of what
+        // Sold leaves out): no list, and it is said what was written
+        gate->HoldAt("BillDate", 1);
+        w->dbStock_RowChosen();
+        v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
+        cancel = fixtures::BusyReportCancel(*v);
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return !v && prompt.Count() == 1; }));
+        EXPECT_EQ(prompt.Last().text,
+                  "The items' purchased and sold quantities were refreshed and saved before the "
+                  "stock list was cancelled; the list was not shown.");
+        EXPECT_EQ(quantities(), c.refreshed);
+        EXPECT_EQ(session.SqlText, "what the last report left");
+        prompt.Clear();
+        Exec("update ITEMS set PurchaseQty=0.5, SaleQty=0.25");
+
         // again, let go
         log->Forget();
         gate->Open();
