@@ -330,8 +330,8 @@ TEST_F(PurchaseReportWindowTest, TheQueryReportsReadTheirRowsOffTheWindowsThread
     EXPECT_EQ(session.SqlText, "what the last report left");
 
     Print(1);
-    ASSERT_TRUE(
-        fixtures::WaitUntil([&] { return v->CRV->Counted() && AnyPurchaseLine(Shown(), "4000003"); }));
+    ASSERT_TRUE(fixtures::WaitUntil(
+        [&] { return v->CRV->Counted() && AnyPurchaseLine(Shown(), "4000003"); }));
     EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
     EXPECT_EQ(session.SharedRs.RecordCount(), 0);
     for (const char* grn : {"4000001", "4000003", "7000001", "7000002"})
