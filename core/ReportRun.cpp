@@ -11,6 +11,7 @@
 #include "core/ShowReport.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
 #include "core/sql/Connection.h"
 #include "core/sql/RunWatch.h"
 #include "core/ui/Program.h"
@@ -173,7 +174,15 @@ bool RunReport(Session& s, const ReportRun& run, FillRows fill,
         if (!run.query.empty() && run.keepQuery) s.SqlText = run.query;
         return true;
     };
-    return ShowRead(s, run, design, std::move(read), looks, finish, run.keepLongFilledRows);
+    const bool shown =
+        ShowRead(s, run, design, std::move(read), looks, finish, run.keepLongFilledRows);
+    // A run cancelled once the fill has written says what it wrote.
+    if (shown && run.written && s.reports)
+        if (report::frmPrint* viewer = s.reports->OpenViewer())
+            viewer->CRV->WhenCancelled([&s, written = run.written, note = run.writtenNote] {
+                if (written->load()) Tell(s, note);
+            });
+    return shown;
 }
 
 bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows) {

@@ -4,6 +4,7 @@
 // The rules that build a report return one; RunReport shows it and, when a
 // step fails, tells the operator which one (the design, the query, the
 // report window) with the error, and the window stays usable.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +52,11 @@ struct ReportRun {
     // it empty, as a long listing's read does: a year of lines is not held
     // on once its sheet is closed.
     bool keepLongFilledRows = true;
+    // For rows the rules make: set by the fill once it has written to the
+    // database (balances recomputed and committed before the rows); a run
+    // cancelled after that, its report not shown, tells `writtenNote`.
+    std::shared_ptr<std::atomic<bool>> written;
+    std::string writtenNote;
 };
 
 // A watch over the reading of a run's rows, in two looks, for a read that

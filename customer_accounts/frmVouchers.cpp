@@ -847,13 +847,17 @@ rules::accounts::ReportSelection frmVouchers::Selection() const {
 
 void frmVouchers::ShowSummary(const char* what, const rules::accounts::AccountReport& r,
                               const char* design, report::TextValues texts, core::FillRows fill,
-                              bool rewrites) {
+                              std::shared_ptr<std::atomic<bool>> written) {
     core::Session& session = Session();
     core::ReportRun run;
     run.what = what;
     run.design = design;
     run.texts = std::move(texts);
-    run.fillRewrites = rewrites;
+    run.fillRewrites = written != nullptr;
+    run.written = std::move(written);
+    run.writtenNote =
+        "The parties' balances were recalculated and saved before the summary "
+        "was cancelled; the summary was not shown.";
     // SqlText keeps what it held: no one query makes these rows.
     // A shop of years of vouchers takes seconds to sum: the work table is
     // filled and read on a connection of its own, off the window's thread,
@@ -885,15 +889,17 @@ void frmVouchers::RunTrialSummary(rules::accounts::SummaryForm form) {
     // that may write the balances, off the window's thread with the bar and
     // Cancel; a Cancel before the balances are committed leaves them as they
     // were.
+    auto written = std::make_shared<std::atomic<bool>>(false);
     ShowSummary(
         "The trial summary", r,
         form == rules::accounts::SummaryForm::Older ? "VoucherSumRpt5" : "VoucherSumRpt",
         {{"ShopName", Session().ShopName}, {"Title", r.title}},
-        [s, form](sql::Connection& c, const sql::RunWatch& w) {
+        [s, form, written](sql::Connection& c, const sql::RunWatch& w) {
             rules::accounts::RecalcTrialBalances(c, s, form, w);
+            *written = true;
             return rules::accounts::TrialSummaryRows(c, s, form, w);
         },
-        true);
+        written);
 }
 
 void frmVouchers::cmdSummary_Click() {

@@ -4,8 +4,10 @@
 // the balances of their parties (rules/Vouchers.h does the work). One shared
 // window, opened by "Transections" > "Purchase List".
 #include <QFrame>
+#include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -173,12 +175,12 @@ class frmVouchers : public core::SessionWindow {
     // sheet made (both off the window's thread where they can be).
     void RunTrialSummary(rules::accounts::SummaryForm form);
     // A summary's sheet, its rows made by `fill` (ShowReport.h's FillRows);
-    // `rewrites`: the fill rewrites the balances first (ReportRun's
-    // fillRewrites).
+    // `written`: the fill rewrites the balances first (ReportRun's
+    // fillRewrites) and sets it once they are committed.
     void ShowSummary(const char* what, const rules::accounts::AccountReport& r, const char* design,
                      std::vector<std::pair<std::string, std::string>> texts,
                      std::function<sql::Recordset(sql::Connection&, const sql::RunWatch&)> fill,
-                     bool rewrites = false);
+                     std::shared_ptr<std::atomic<bool>> written = {});
     bool areaFromParty_ = false;
 
     // The cells of grid row `row`, joined: what tells a changed row.

@@ -1,6 +1,7 @@
 #include "goods_received/CheckFramePanel.h"
 
 #include <QGridLayout>
+#include <atomic>
 #include <memory>
 
 #include "core/Connections.h"
@@ -10,6 +11,7 @@
 #include "core/ShowReport.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
 #include "core/sql/RunWatch.h"
 #include "core/ui/BusyCursor.h"
 #include "core/ui/Program.h"
@@ -135,15 +137,17 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
     o.bringToFront = false;
     o.keepQuery = false;
     std::shared_ptr<report::RowsRead> read;
+    auto kept = std::make_shared<std::atomic<bool>>(false);
     if (design)
         read = report::StartFillingRows(
             core::MainConnectionOf(s),
-            [accounts, accountsReader, from, to, layout, shopName, list](
+            [accounts, accountsReader, from, to, layout, shopName, list, kept](
                 sql::Connection& c, const sql::RunWatch& watch) {
                 if (std::unique_ptr<sql::Connection> reader = std::move(*accountsReader))
                     *accounts = gr::ReadReconcileAccounts(*reader, from, to, layout, watch);
                 gr::ReconcileOutcome r = gr::ReconcileRows(c, *accounts, shopName, list, watch);
                 gr::KeepReconcile(c, r.table, watch);
+                *kept = true;
                 return std::move(r.rows);
             },
             *design, true);
@@ -168,6 +172,17 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
     }
     o.keepRows = true;
     report::ShowReportWhenRead(s, design, std::move(read), {}, o, shown);
+    // A Cancel once MixInvoice holds the run's rows (the list still being
+    // laid out) says so.
+    if (report::frmPrint* viewer = s.reports ? s.reports->OpenViewer() : nullptr)
+        viewer->CRV->WhenCancelled([&s, kept] {
+            if (!kept->load()) return;
+            ui::Prompt& prompt = s.prompt ? *s.prompt : ui::DesktopPrompt();
+            prompt.Message(
+                "MixInvoice holds this run's rows: they were written before the list "
+                "was cancelled; the list was not shown.",
+                ui::Buttons::Ok, ui::Icon::Information);
+        });
 }
 
 void CheckFramePanel::FChkGrn_DateChosen() {

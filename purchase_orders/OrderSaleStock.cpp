@@ -480,12 +480,16 @@ void frmPurchaseOrder::RunStockList(int code) {
     made->plan = plan;
     core::ReportRun run = rules::orders::StockListReport(plan, s.ShopName);
     run.fillRewrites = true;
+    run.written = std::make_shared<std::atomic<bool>>(false);
+    run.writtenNote =
+        "The items' purchased and sold quantities were refreshed and saved before the stock list "
+        "was cancelled; the list was not shown.";
     // The heading names the departments, and the note says what Sold leaves
     // out, as read with the rows: set once they are in.
     std::erase_if(run.texts, [](const auto& t) { return t.first == "ListName"; });
     run.textsOfRows = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
-    auto fill = [made](sql::Connection& c, const sql::RunWatch& watch) {
-        return rules::orders::MakeStockList(c, *made, watch);
+    auto fill = [made, written = run.written](sql::Connection& c, const sql::RunWatch& watch) {
+        return rules::orders::MakeStockList(c, *made, watch, [written] { *written = true; });
     };
     // The entry grid stays open to typing while the list is made: the lines
     // it holds now are those the operator agreed to replace.

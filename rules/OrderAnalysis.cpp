@@ -658,11 +658,13 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
     return written;
 }
 
-sql::Recordset MakeStockList(sql::Connection& c, StockListMade& made, const sql::RunWatch& watch) {
+sql::Recordset MakeStockList(sql::Connection& c, StockListMade& made, const sql::RunWatch& watch,
+                             const std::function<void()>& refreshed) {
     {
         sql::WatchedConnection watched(c, watch);
         NameDepartments(watched, made.plan);
         RefreshPurchaseSaleQty(watched, made.plan.refresh, made.plan.refreshItems);
+        if (refreshed) refreshed();
         if (made.plan.fillsEntryGrid) made.gridItems = watched.Execute(made.plan.items);
         made.stockNote = UnpostedSalesNote(watched);
     }

@@ -7,6 +7,7 @@
 // here turns them into the rows or the report run to show, or into the
 // reason nothing can be shown.
 #include <QDate>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -233,8 +234,10 @@ struct StockListMade {
     std::string stockNote;
     sql::Recordset gridItems;
 };
+// `refreshed`, when given, is called once the refresh has committed.
 sql::Recordset MakeStockList(sql::Connection& c, StockListMade& made,
-                             const sql::RunWatch& watch = {});
+                             const sql::RunWatch& watch = {},
+                             const std::function<void()>& refreshed = {});
 
 // ---- The purchase histories ----
 

@@ -88,9 +88,6 @@ class BarButton : public QToolButton {
 };
 
 const int kZooms[] = {50, 75, 95, 100, 125, 150, 200};
-// Lines counted before the first page shows, and in each slice after.
-const size_t kFirstSlice = 4000;
-const size_t kSlice = 40000;
 // A slice also ends once it has held the window's thread this long: a line
 // whose texts are measured (a scaled or wrapping table) takes tens of
 // microseconds, and 40,000 of them would hold it for a second. The clock
@@ -418,6 +415,7 @@ struct ReportViewer::Follow {
 };
 
 ReportViewer::~ReportViewer() {
+    if (Busy() && state_ != State::Printing) TellCancelled();
     StopFollow("the report window was closed");
     // a print run or export under way ends first (an export leaves no file)
     StopOutput({});
@@ -616,11 +614,25 @@ void ReportViewer::Cancel() {
     StopWork();
     Clear();
     SetState(State::Empty);
+    TellCancelled();
     emit Cancelled();
+}
+
+void ReportViewer::WhenCancelled(std::function<void()> told) {
+    whenCancelled_ = Busy() && state_ != State::Printing ? std::move(told) : nullptr;
+}
+
+void ReportViewer::TellCancelled() {
+    std::function<void()> told = std::exchange(whenCancelled_, nullptr);
+    if (told) QTimer::singleShot(0, QCoreApplication::instance(), std::move(told));
 }
 
 void ReportViewer::StopAll() {
     StopFollow("the report window was closed");
+    if (state_ != State::Shown && state_ != State::Empty) {
+        follow_.reset();
+        TellCancelled();
+    }
     StopOutput({});
     StopWork();
     if (state_ != State::Shown) {
@@ -645,6 +657,7 @@ void ReportViewer::StopRunOf(const Design& design) {
 
 void ReportViewer::ViewReport() {
     StopFollow("another report was run in the report window");
+    whenCancelled_ = nullptr;
     if (out_) StopOutput("the report was run again");
     StartLayout();
 }
@@ -670,7 +683,7 @@ void ReportViewer::StartLayout() {
             };
         auto fitted = PagedReport::Fit(std::move(laid), page, wider);
         Begin(std::move(fitted));
-        while (!paged_->Counted()) paged_->Count(kSlice);
+        while (!paged_->Counted()) paged_->Count(slice_);
         AllCounted();
         return;
     }
@@ -713,6 +726,7 @@ const char* const ReportViewer::kFirstLook =
 void ReportViewer::ViewRead(std::shared_ptr<Design> design, std::shared_ptr<RowsRead> read,
                             RowsFeed feed, std::function<std::string()> noticeSoFar) {
     StopFollow("another report was run in the report window");
+    whenCancelled_ = nullptr;
     if (out_) StopOutput("the report was run again");
     StopWork();
     firstTried_ = false;
@@ -811,6 +825,7 @@ void ReportViewer::ReadDone() {
     if (!self) return;
     if (!fed) {
         follow_.reset();  // nothing shown: what follows the report never starts
+        whenCancelled_ = nullptr;
         ticker_->stop();
         HideProgress();
         Clear();
@@ -831,7 +846,7 @@ void ReportViewer::Begin(std::shared_ptr<PagedReport::Fitted> fitted) {
     lines_.reset();
     whole_.reset();
     paged_ = std::make_shared<PagedReport>(std::move(fitted));
-    paged_->Count(kFirstSlice);
+    paged_->Count(firstSlice_);
     ShowPagesOnView();
     SetState(State::Counting);
     UpdatePageCounter();
@@ -845,6 +860,7 @@ void ReportViewer::JobDone() {
     if (job->thread.joinable()) job->thread.join();
     if (job->error || !job->fitted) {
         follow_.reset();
+        whenCancelled_ = nullptr;
         ticker_->stop();
         HideProgress();
         Clear();
@@ -935,7 +951,7 @@ void ReportViewer::Tick() {
     if (!paged_->Counted()) {
         QElapsedTimer slice;
         slice.start();
-        for (size_t left = kSlice; left > 0 && !paged_->Counted();) {
+        for (size_t left = slice_; left > 0 && !paged_->Counted();) {
             const size_t step = std::min(left, kCountStep);
             paged_->Count(step);
             left -= step;
@@ -960,6 +976,7 @@ void ReportViewer::AllCounted() {
     preview_->PagesAdded();
     UpdatePageCounter();
     SetState(State::Shown);
+    whenCancelled_ = nullptr;
     QPointer<ReportViewer> self(this);
     emit Shown();
     if (!self) return;

@@ -146,6 +146,13 @@ class ReportViewer : public QWidget {
     void ViewReport();
     long long BackgroundFrom() const { return backgroundFrom_; }
     void SetBackgroundFrom(long long rows) { backgroundFrom_ = rows; }
+    // The lines counted before the first page shows, and in each slice of
+    // the window's thread after it; smaller slices let a short report pass
+    // through every state a long one does.
+    void SetCountSlices(size_t first, size_t slice) {
+        firstSlice_ = first;
+        slice_ = slice;
+    }
 
     // The report of `design` over rows being read off the window's thread
     // (RowsRead): the report shown before stays until they are in; then
@@ -181,6 +188,12 @@ class ReportViewer : public QWidget {
                     FollowEnded ended);
     // Whether such work waits for the report or runs.
     bool Following() const { return follow_ != nullptr; }
+    // What to do if the run under way is cancelled before its report is
+    // shown (Cancel, the report window closed): `told` runs on the window's
+    // thread after the viewer's own work (a run that wrote something before
+    // its report was shown says so). Dropped once the report is shown or
+    // another run starts; nothing when no run is under way.
+    void WhenCancelled(std::function<void()> told);
 
     // A run about to give `design` (a shared instance) new texts or rows:
     // the work of the run under way on it stops first (a print or export
@@ -362,7 +375,9 @@ class ReportViewer : public QWidget {
     void FollowTick();
     void EndFollow(FollowEnd end, const std::string& why);
     void StopFollow(const std::string& why);
-    std::shared_ptr<Follow> follow_;  // work after the report, waiting or under way
+    std::shared_ptr<Follow> follow_;       // work after the report, waiting or under way
+    std::function<void()> whenCancelled_;  // the run under way's, see WhenCancelled
+    void TellCancelled();
     QTimer* followTicker_ = nullptr;
     std::shared_ptr<Job> job_;        // a report being laid out off the thread
     std::shared_ptr<RowsRead> read_;  // its rows being read off the thread
@@ -373,6 +388,8 @@ class ReportViewer : public QWidget {
     std::unique_ptr<Output> out_;      // a print run or export, waiting or under way
     QString problem_;
     long long backgroundFrom_ = 20000;
+    size_t firstSlice_ = 4000;
+    size_t slice_ = 40000;
     QString exportFolder_;
     int zoom_ = 0;
     bool landscape_ = false;

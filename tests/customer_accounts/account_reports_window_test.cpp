@@ -378,7 +378,7 @@ TEST_F(ReportPageTest, ALongLedgerIsListedOffTheWindowsThreadWithItsBarAndCancel
     // stopped: the report window goes, with nothing shown
     EXPECT_TRUE(!v || !v->CRV->Busy());
     EXPECT_TRUE(!v || v->CRV->ShownLines().empty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !v; }));
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return !v; }));
     EXPECT_EQ(session.SqlText, "what the last report left");
     EXPECT_EQ(prompt.Count(), 0);
 
@@ -388,7 +388,7 @@ TEST_F(ReportPageTest, ALongLedgerIsListedOffTheWindowsThreadWithItsBarAndCancel
     EXPECT_TRUE(v->CRV->Busy());
     EXPECT_TRUE(v->CRV->ShownLines().empty());
     gate->Open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
     EXPECT_EQ(prompt.Count(), 0);
     const Strings lines = Shown();
     auto has = [&](const std::string& part) {
@@ -532,11 +532,18 @@ TEST_F(ReportPageTest, TheSummariesAreMadeOffTheWindowsThreadWithTheSameSums) {
         // and customer rows written), never on the program's connection
         const std::vector<Gate::Ran> rewrites = gate->Naming("update Parties");
         EXPECT_EQ(!rewrites.empty(), c.rewritesBalances);
-        for (const char* part : {"update Parties", "update Customer", "sum(amount)"})
-            for (const Gate::Ran& r : gate->Naming(part)) {
+        for (const char* part : {"update Parties", "update Customer", "sum(amount)"}) {
+            const std::vector<Gate::Ran> ran = gate->Naming(part);
+            // a case that rewrites balances runs each of them: an empty list
+            // here would check nothing
+            if (c.rewritesBalances) {
+                EXPECT_FALSE(ran.empty()) << part;
+            }
+            for (const Gate::Ran& r : ran) {
                 EXPECT_TRUE(r.onWorker) << r.text;
                 EXPECT_NE(r.thread, windowThread) << r.text;
             }
+        }
         if (c.rewritesBalances) {
             EXPECT_EQ(Rows("select Dr, Cr from Parties where PCode = '110'"),
                       (Strings{"60.85|20"}));
@@ -630,6 +637,7 @@ TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItIsMade) {
         Strings parties;    // PCode|Dr|Cr once cancelled
         Strings customers;  // SupplierID|Dr|Cr|PaymentBal
         bool rowsStarted;
+        const char* told;  // what the Cancel says, "" for nothing
     };
     // Cash (7) is the first party recalculated: by hand, debits 40.00 and
     // credits 100 + 80 + 30 = 210.00 (the void 30.00 counts nowhere).
@@ -639,13 +647,16 @@ TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItIsMade) {
          2,
          {"101|1|2", "103|1|2", "7|1|2"},
          {"7|1|2|-1", "101|1|2|-1"},
-         false},
+         false,
+         ""},
         {"while the rows are made",
          "balance2",
          1,
          {"101|350|40", "103|80|0", "7|40|210"},
          {"7|40|210|-170", "101|350|40|310"},
-         true},
+         true,
+         "The parties' balances were recalculated and saved before the summary was cancelled; "
+         "the summary was not shown."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -680,7 +691,13 @@ TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItIsMade) {
         }));
         QTest::mouseClick(cancel, Qt::LeftButton);
         ASSERT_TRUE(fixtures::WaitUntil([&] { return v.isNull(); }));
-        EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+        QApplication::processEvents();
+        if (*c.told) {
+            ASSERT_EQ(prompt.Count(), 1);
+            EXPECT_EQ(prompt.Last().text, c.told);
+        } else {
+            EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+        }
         EXPECT_EQ(session.SqlText, "what the last report left");
         EXPECT_EQ(session.SharedRs.RecordCount(), before);
         // the run wrote the balances off the window's thread only

@@ -320,7 +320,7 @@ TEST_F(SaleStockPageTest, ALongSaleListingIsReadInTheBackgroundAndStillSaysNotFi
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(session.SharedRs.RecordCount(), 0) << "the rows were read before the choice returned";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }, 120000));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }, 120000));
     EXPECT_EQ(prompt.Count(), 0);
     const Strings lines = v->CRV->ShownLines();
     ASSERT_FALSE(lines.empty());
@@ -423,7 +423,7 @@ TEST_F(SaleStockPageTest, ABigDepartmentsStockListIsReadInTheBackground) {
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(session.SharedRs.RecordCount(), 0) << "the rows were read before the choice returned";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }, 120000));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }, 120000));
     EXPECT_EQ(prompt.Count(), 0);
     EXPECT_EQ(Shown(), "ItemReports");
     EXPECT_EQ(v->CRV->ReportSource()->Data()->RecordCount(), 32768);
@@ -700,6 +700,25 @@ TEST_F(SaleStockPageTest, TheStockListsAreRefreshedAndListedOffTheWindowsThread)
         // nothing of the run is left holding the write lock
         Exec("update ITEMS set MaxQty=1 where BARCODE=1001");
         EXPECT_EQ(One("select MaxQty from ITEMS where BARCODE=1001"), "1");
+
+        // Cancel once the refresh has committed (held at the note of what
+        // Sold leaves out): no list, and it is said what was written
+        gate->HoldAt("BillDate", 1);
+        w->dbStock_RowChosen();
+        v = session.reports->OpenViewer();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
+        cancel = fixtures::BusyReportCancel(*v);
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return !v && prompt.Count() == 1; }));
+        EXPECT_EQ(prompt.Last().text,
+                  "The items' purchased and sold quantities were refreshed and saved before the "
+                  "stock list was cancelled; the list was not shown.");
+        EXPECT_EQ(quantities(), c.refreshed);
+        EXPECT_EQ(session.SqlText, "what the last report left");
+        prompt.Clear();
+        Exec("update ITEMS set PurchaseQty=0.5, SaleQty=0.25");
 
         // again, let go
         log->Forget();
