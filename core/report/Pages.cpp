@@ -577,8 +577,7 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
     std::vector<qreal> least = need;
     std::optional<qreal> scale = largest(least, kSmallest);
     if (!scale) {
-        const qreal shortRoom =
-            QFontMetricsF(BaseFont()).averageCharWidth() * kShortLetters + kPad;
+        const qreal shortRoom = QFontMetricsF(BaseFont()).averageCharWidth() * kShortLetters + kPad;
         for (size_t i = 0; i < n; ++i)
             if (!whole(i) && !e.wrapping[i]) {
                 least[i] = std::min(need[i], std::max(share[i], shortRoom));

@@ -111,10 +111,11 @@ TEST_F(OrderPrintTest, TheWidestOrderPrintsItsPackWhole) {
     for (int r = 1; r <= 3; ++r) {
         const long long barcode = 8901234500010LL + r;
         AddItem(barcode, names[r - 1], 9999999.99, 9999999.99, "-", "144");
-        Exec("insert into PODetail (PoNo, R, BarCode, Qty, Cost, Price, Types, FreeQty, Discount, "
-             "P) values (4000017, " +
-             std::to_string(r) + ", " + std::to_string(barcode) +
-             ", 999999999, 9999999.99, 9999999.99, 1, 0, 0, '" + pack + "')");
+        Exec(
+            "insert into PODetail (PoNo, R, BarCode, Qty, Cost, Price, Types, FreeQty, Discount, "
+            "P) values (4000017, " +
+            std::to_string(r) + ", " + std::to_string(barcode) +
+            ", 999999999, 9999999.99, 9999999.99, 1, 0, 0, '" + pack + "')");
     }
     w->PoNo.SetText("4000017");
     w->BtnPrint_Click();
