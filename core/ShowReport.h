@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ReportRun.h"
 #include "core/report/Design.h"
 #include "core/sql/RunWatch.h"
 
@@ -58,7 +59,7 @@ std::shared_ptr<RowsRead> StartReadingRows(sql::Connection& db, const std::strin
 
 // The rows a run of the rules makes with several statements (a work table
 // filled, then read), on the connection given, watched through `watch`.
-using FillRows = std::function<sql::Recordset(sql::Connection& c, const sql::RunWatch& watch)>;
+using core::FillRows;
 
 // The same for such a run: `fill` runs off the window's thread on a
 // connection of its own that may write only its own temporary tables

@@ -328,19 +328,7 @@ void frmFloorSale::BtnPrint_Click() {
                    // the number the window's "Po .NO." box shows
                    {"PoNo", "Document No. " + n},
                    {"Errors", sql::TrimWhite(txtError.Text())}};
-    // Nothing printable: say so, rather than leave the operator waiting for
-    // a sheet that never comes. The window may be closed by the time the
-    // lines are in.
-    QPointer<frmFloorSale> window(this);
-    print.nothingToPrint = [&s, window, n] {
-        ui::Prompt& prompt =
-            window ? window->Prompt() : (s.prompt ? *s.prompt : ui::DesktopPrompt());
-        prompt.Message("Document " + n +
-                           " has nothing to print: it has no line with both a cost and a "
-                           "quantity.",
-                       ui::Buttons::Ok, ui::Icon::Information,
-                       window ? window->Caption() : std::string());
-    };
+    print.window = this;
     core::PrintOrderDocument(s, std::move(print));
 }
 

@@ -47,19 +47,7 @@ void frmPurchaseOrder::BtnPrint_Click() {
                    {"ShopPhone", s.ShopPhone},
                    {"PoNo", "Order No. " + printed},
                    {"Errors", sql::TrimWhite(txtError.Text())}};
-    // Nothing printable: say so, rather than leave the operator waiting for
-    // a report that never comes. The window may be closed by the time the
-    // lines are in.
-    QPointer<frmPurchaseOrder> window(this);
-    print.nothingToPrint = [&s, window, no] {
-        ui::Prompt& prompt =
-            window ? window->Prompt() : (s.prompt ? *s.prompt : ui::DesktopPrompt());
-        prompt.Message("Order " + no +
-                           " has nothing to print: it has no line with both a cost and a "
-                           "quantity.",
-                       ui::Buttons::Ok, ui::Icon::Information,
-                       window ? window->Caption() : std::string());
-    };
+    print.window = this;
     core::PrintOrderDocument(s, std::move(print));
 }
 

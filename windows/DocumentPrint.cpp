@@ -10,6 +10,8 @@
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/RunWatch.h"
+#include "core/ui/Program.h"
+#include "core/ui/Prompt.h"
 #include "rules/DocumentLines.h"
 
 namespace core {
@@ -40,11 +42,19 @@ void PrintOrderDocument(Session& s, OrderDocumentPrint p) {
             if (!lines.Eof()) *saved = OrderTotals(c, type, number, lines);
             return lines;
         },
-        [&s, saved, texts = run.textsOfRows,
-         nothing = std::move(p.nothingToPrint)](const sql::Recordset& lines) {
+        [&s, saved, texts = run.textsOfRows, what = p.what,
+         window = p.window](const sql::Recordset& lines) {
             if (lines.RecordCount() == 0) {
                 s.SharedRs = lines;
-                if (nothing) nothing();
+                // Said, rather than leave the operator waiting for a sheet
+                // that never comes.
+                ui::Prompt& prompt =
+                    window ? window->Prompt() : (s.prompt ? *s.prompt : ui::DesktopPrompt());
+                prompt.Message(what +
+                                   " has nothing to print: it has no line with both a cost "
+                                   "and a quantity.",
+                               ui::Buttons::Ok, ui::Icon::Information,
+                               window ? window->Caption() : std::string());
                 return false;
             }
             if (*saved)

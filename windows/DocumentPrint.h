@@ -1,10 +1,11 @@
 #pragma once
 // The printed order or floor document (the design PoReport of
 // core/DocumentReport.h) made from the document's saved lines.
-#include <functional>
+#include <QPointer>
 #include <string>
 
 #include "core/ShowReport.h"
+#include "core/ui/Window.h"
 
 namespace core {
 
@@ -16,9 +17,10 @@ struct OrderDocumentPrint {
     int type = 0;       // its document type and number, for its saved header
     long long number = 0;
     report::TextValues texts;  // the shop's, the number's and the check's
-    // Said on the window's thread when the document has no printable line;
-    // no report window is left open then.
-    std::function<void()> nothingToPrint;
+    // The window printing: a document with no printable line is told in its
+    // prompt, under its caption (the desktop's prompt if it was closed by
+    // the time the lines are in); no report window is left open then.
+    QPointer<ui::Window> window;
 };
 
 // Prints the document in a new PoReport at zoom 95 in the report window:

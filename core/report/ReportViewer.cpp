@@ -89,9 +89,6 @@ class BarButton : public QToolButton {
 };
 
 const int kZooms[] = {50, 75, 95, 100, 125, 150, 200};
-// Lines counted before the first page shows, and in each slice after.
-const size_t kFirstSlice = 4000;
-const size_t kSlice = 40000;
 // A slice also ends once it has held the window's thread this long: a line
 // whose texts are measured (a scaled or wrapping table) takes tens of
 // microseconds, and 40,000 of them would hold it for a second. The clock
@@ -687,7 +684,7 @@ void ReportViewer::StartLayout() {
             };
         auto fitted = PagedReport::Fit(std::move(laid), page, wider);
         Begin(std::move(fitted));
-        while (!paged_->Counted()) paged_->Count(kSlice);
+        while (!paged_->Counted()) paged_->Count(slice_);
         AllCounted();
         return;
     }
@@ -850,7 +847,7 @@ void ReportViewer::Begin(std::shared_ptr<PagedReport::Fitted> fitted) {
     lines_.reset();
     whole_.reset();
     paged_ = std::make_shared<PagedReport>(std::move(fitted));
-    paged_->Count(kFirstSlice);
+    paged_->Count(firstSlice_);
     ShowPagesOnView();
     SetState(State::Counting);
     UpdatePageCounter();
@@ -955,7 +952,7 @@ void ReportViewer::Tick() {
     if (!paged_->Counted()) {
         QElapsedTimer slice;
         slice.start();
-        for (size_t left = kSlice; left > 0 && !paged_->Counted();) {
+        for (size_t left = slice_; left > 0 && !paged_->Counted();) {
             const size_t step = std::min(left, kCountStep);
             paged_->Count(step);
             left -= step;

@@ -146,6 +146,13 @@ class ReportViewer : public QWidget {
     void ViewReport();
     long long BackgroundFrom() const { return backgroundFrom_; }
     void SetBackgroundFrom(long long rows) { backgroundFrom_ = rows; }
+    // The lines counted before the first page shows, and in each slice of
+    // the window's thread after it; smaller slices let a short report pass
+    // through every state a long one does.
+    void SetCountSlices(size_t first, size_t slice) {
+        firstSlice_ = first;
+        slice_ = slice;
+    }
 
     // The report of `design` over rows being read off the window's thread
     // (RowsRead): the report shown before stays until they are in; then
@@ -381,6 +388,8 @@ class ReportViewer : public QWidget {
     std::unique_ptr<Output> out_;      // a print run or export, waiting or under way
     QString problem_;
     long long backgroundFrom_ = 20000;
+    size_t firstSlice_ = 4000;
+    size_t slice_ = 40000;
     QString exportFolder_;
     int zoom_ = 0;
     bool landscape_ = false;

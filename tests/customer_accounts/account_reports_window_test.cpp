@@ -378,7 +378,7 @@ TEST_F(ReportPageTest, ALongLedgerIsListedOffTheWindowsThreadWithItsBarAndCancel
     // stopped: the report window goes, with nothing shown
     EXPECT_TRUE(!v || !v->CRV->Busy());
     EXPECT_TRUE(!v || v->CRV->ShownLines().empty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !v; }));
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return !v; }));
     EXPECT_EQ(session.SqlText, "what the last report left");
     EXPECT_EQ(prompt.Count(), 0);
 
@@ -388,7 +388,7 @@ TEST_F(ReportPageTest, ALongLedgerIsListedOffTheWindowsThreadWithItsBarAndCancel
     EXPECT_TRUE(v->CRV->Busy());
     EXPECT_TRUE(v->CRV->ShownLines().empty());
     gate->Open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
     EXPECT_EQ(prompt.Count(), 0);
     const Strings lines = Shown();
     auto has = [&](const std::string& part) {
@@ -532,11 +532,18 @@ TEST_F(ReportPageTest, TheSummariesAreMadeOffTheWindowsThreadWithTheSameSums) {
         // and customer rows written), never on the program's connection
         const std::vector<Gate::Ran> rewrites = gate->Naming("update Parties");
         EXPECT_EQ(!rewrites.empty(), c.rewritesBalances);
-        for (const char* part : {"update Parties", "update Customer", "sum(amount)"})
-            for (const Gate::Ran& r : gate->Naming(part)) {
+        for (const char* part : {"update Parties", "update Customer", "sum(amount)"}) {
+            const std::vector<Gate::Ran> ran = gate->Naming(part);
+            // a case that rewrites balances runs each of them: an empty list
+            // here would check nothing
+            if (c.rewritesBalances) {
+                EXPECT_FALSE(ran.empty()) << part;
+            }
+            for (const Gate::Ran& r : ran) {
                 EXPECT_TRUE(r.onWorker) << r.text;
                 EXPECT_NE(r.thread, windowThread) << r.text;
             }
+        }
         if (c.rewritesBalances) {
             EXPECT_EQ(Rows("select Dr, Cr from Parties where PCode = '110'"),
                       (Strings{"60.85|20"}));

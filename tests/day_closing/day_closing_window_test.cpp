@@ -539,8 +539,9 @@ TEST_F(DailyTransferTest, TheCounterReportIsGatheredOffTheWindowsThread) {
     ASSERT_EQ(read.size(), 1u);
     EXPECT_TRUE(read[0].onWorker);
     EXPECT_NE(read[0].thread, std::this_thread::get_id());
-    for (const fixtures::StatementLog::Ran& r : log->Naming("insert into SaleTable"))
-        EXPECT_TRUE(r.onWorker) << r.text;
+    const std::vector<fixtures::StatementLog::Ran> written = log->Naming("insert into SaleTable");
+    ASSERT_FALSE(written.empty());
+    for (const fixtures::StatementLog::Ran& r : written) EXPECT_TRUE(r.onWorker) << r.text;
     EXPECT_TRUE(ShownHas("Counter Wise Sale Report From 05/07/2011 To 05/07/2011"))
         << ::testing::PrintToString(Shown());
     const Rows lines = Shown();

@@ -386,7 +386,7 @@ TEST_F(SaleReportsWindowTest, TheCrossReportIsReadOffTheWindowsThreadWithTheSame
     Print(" Day Wise Sale Cross Report ");
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
     // read by the report window: packed, kept with the report, SharedRs
     // left empty
     ASSERT_NE(v->CRV->ReportSource()->Data(), nullptr);

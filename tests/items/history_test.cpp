@@ -22,6 +22,7 @@
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
 #include "items/ItemReports.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ TEST_F(ItemHistoryTest, TheWholeItemListOfABigShopIsReadInTheBackground) {
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(session.SharedRs.RecordCount(), 0) << "the rows were read before the click returned";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }, 120000));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }, 120000));
     EXPECT_EQ(prompt.Count(), 0);
     EXPECT_EQ(v->CRV->ReportSource()->Data()->RecordCount(), 49152);
     EXPECT_TRUE(AnyContains(v->CRV->ShownLines(), "Items 49,152"));

@@ -320,7 +320,7 @@ TEST_F(SaleStockPageTest, ALongSaleListingIsReadInTheBackgroundAndStillSaysNotFi
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(session.SharedRs.RecordCount(), 0) << "the rows were read before the choice returned";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }, 120000));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }, 120000));
     EXPECT_EQ(prompt.Count(), 0);
     const Strings lines = v->CRV->ShownLines();
     ASSERT_FALSE(lines.empty());
@@ -423,7 +423,7 @@ TEST_F(SaleStockPageTest, ABigDepartmentsStockListIsReadInTheBackground) {
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(session.SharedRs.RecordCount(), 0) << "the rows were read before the choice returned";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }, 120000));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }, 120000));
     EXPECT_EQ(prompt.Count(), 0);
     EXPECT_EQ(Shown(), "ItemReports");
     EXPECT_EQ(v->CRV->ReportSource()->Data()->RecordCount(), 32768);

@@ -182,18 +182,19 @@ TEST_F(StoredCodeTest, ACategoryWithSectionsIsNotDeletedAndNamesThem) {
     ASSERT_TRUE(GoToRow(w->GrdCategory, "CategoryName", "Rice"));
     w->GrdCategory_DblClick();
     prompt.Clear();
-    EXPECT_THROW(w->btnDelete_Click(), std::runtime_error);
-    EXPECT_EQ(One("select CategoryName from Category where DepartmentID=1 and CategoryID=1"),
-              "Rice");
+    std::string refused;
     try {
         w->btnDelete_Click();
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Category 1 \"Rice\" has 2 sections (\"Basmati\", \"Brown\"): nothing was "
-                  "deleted, since the next one saved under its number would take them over. "
-                  "Delete its sections first: in the Item Manager, F2 in the Section box opens the "
-                  "section window.");
+        refused = e.what();
     }
+    EXPECT_EQ(refused,
+              "Category 1 \"Rice\" has 2 sections (\"Basmati\", \"Brown\"): nothing was "
+              "deleted, since the next one saved under its number would take them over. "
+              "Delete its sections first: in the Item Manager, F2 in the Section box opens the "
+              "section window.");
+    EXPECT_EQ(One("select CategoryName from Category where DepartmentID=1 and CategoryID=1"),
+              "Rice");
     // Without its sections it goes, and a new category starts with none.
     Exec("delete from Sections where CategoryID=1");
     w->btnNew_Click();

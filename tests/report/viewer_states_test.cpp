@@ -53,12 +53,10 @@ namespace viewer_states {
 enum class At { Reading, EarlyPage, Fitting, Counting, Shown, Printing };
 enum class Act { Export, Print, Escape, CtrlF4, CloseFrame, Cancel, RunAgain, Pages };
 
-// Lines enough that every pass is one the bar tells (the rows read, laid
-// out, fitted, printed); the pages are set in slices past 44,000 lines. A
-// name in seven is in Arabic script.
-int LinesFor(At at) {
-    return at == At::Counting ? 50000 : 5000;
-}
+// The pages are set in slices past the first slice's lines: the counting
+// case sets them in slices of a few hundred, as a long report's are in
+// slices of tens of thousands.
+const size_t kCountingSlice = 400;
 
 void PriceList(Design& d) {
     d.Text("Title", Place::ReportHeader, "Price List", Style::Title)
@@ -237,7 +235,9 @@ class Operator {
     QPointer<QFileDialog> typedInto_;
 };
 
-// A shop of price lines and a main window's area the report window opens in.
+// A shop of price lines (enough that every pass is one the bar tells: the
+// rows read, laid out, fitted, printed; a name in seven in Arabic script)
+// and a main window's area the report window opens in.
 class ReportWindowTest : public ::testing::Test {
   protected:
     virtual int Lines() const { return 5000; }
@@ -328,10 +328,7 @@ class ReportWindowTest : public ::testing::Test {
     std::unique_ptr<QMdiArea> area;
 };
 
-class ViewerStatesTest : public ReportWindowTest, public ::testing::WithParamInterface<Case> {
-  protected:
-    int Lines() const override { return LinesFor(GetParam().at); }
-};
+class ViewerStatesTest : public ReportWindowTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
     const Case c = GetParam();
@@ -348,6 +345,7 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
         [&] { return (window->CRV->CurrentState()) == (ReportViewer::State::Shown); }, 30000));
     ReportViewer* v = window->CRV;
     v->SetBackgroundFrom(1000);
+    if (c.at == At::Counting) v->SetCountSlices(kCountingSlice, kCountingSlice);
     QMdiSubWindow* frame = area->subWindowList().front();
 
     bool acted = false;

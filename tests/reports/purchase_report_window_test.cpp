@@ -314,7 +314,7 @@ TEST_F(PurchaseReportWindowTest, TheQueryReportsReadTheirRowsOffTheWindowsThread
     Print(2);
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v->CRV->Counted(); }));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
     // read by the report window, which keeps the rows with the report and
     // leaves SharedRs empty (a read at once leaves them there)
     EXPECT_EQ(session.SharedRs.RecordCount(), 0);
@@ -330,8 +330,8 @@ TEST_F(PurchaseReportWindowTest, TheQueryReportsReadTheirRowsOffTheWindowsThread
     EXPECT_EQ(session.SqlText, "what the last report left");
 
     Print(1);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return v->CRV->Counted() && AnyPurchaseLine(Shown(), "4000003"); }));
+    ASSERT_TRUE(fixtures::WaitUntil(
+        [&] { return v->CRV->Counted() && AnyPurchaseLine(Shown(), "4000003"); }));
     EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
     EXPECT_EQ(session.SharedRs.RecordCount(), 0);
     for (const char* grn : {"4000001", "4000003", "7000001", "7000002"})
@@ -343,10 +343,10 @@ TEST_F(PurchaseReportWindowTest, TheQueryReportsReadTheirRowsOffTheWindowsThread
     w->Fdate->SetValue(QDate(2026, 4, 1));
     w->TDate->SetValue(QDate(2026, 4, 2));
     Print(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt.shown.size() == 1; }));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return prompt.shown.size() == 1; }));
     EXPECT_NE(prompt.Last().text.find("daily GRN list has nothing to list"), std::string::npos)
         << prompt.Last().text;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return session.reports->OpenViewer() == nullptr; }));
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return session.reports->OpenViewer() == nullptr; }));
 }
 
 TEST_F(PurchaseReportWindowTest, TheMonthWiseCrossRunsThroughItsHandler) {

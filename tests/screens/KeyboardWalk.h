@@ -26,6 +26,7 @@
 #include "core/ui/DataGrid.h"
 #include "core/ui/Window.h"
 #include "screens/DemoScreen.h"
+#include "tests/fixtures/Waits.h"
 
 namespace screens {
 
@@ -177,7 +178,7 @@ inline void AccessKey(Qt::Key letter) {
             if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isDown()) return true;
         return false;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !anyButtonDown(); }))
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return !anyButtonDown(); }))
         << "a button stays held down after its access key";
     Settle();
 }

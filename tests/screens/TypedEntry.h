@@ -12,6 +12,7 @@
 #include "core/ui/DataGrid.h"
 #include "fixtures/GridOperator.h"
 #include "screens/DemoScreen.h"
+#include "tests/fixtures/Waits.h"
 
 namespace screens {
 
@@ -49,7 +50,7 @@ inline void TypeIntoCell(ui::DataGrid& g, int row, const char* col, const std::s
         return f && f != &g && g.isAncestorOf(f);
     };
     if (current && !editing()) {
-        ASSERT_TRUE(QTest::qWaitFor(editing)) << col << " takes no typing";
+        ASSERT_TRUE(fixtures::WaitUntil(editing)) << col << " takes no typing";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     }

@@ -21,6 +21,7 @@
 #include "reports/FrmBillReport.h"
 #include "reports/ReportDesigns.h"
 #include "screens/DemoScreen.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -89,6 +90,8 @@ TEST(BillReportScreen, OpenedFromTheGoodsReceivedWindowOnTheDemoShop) {
     EXPECT_EQ(screen.prompt.Count(), 0);
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
+    // the rows are read off the window's thread: the sheet is whole once counted
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
     EXPECT_GE(v->CRV->ShownLines().size(), 5u);
     screens::SaveShot(*main, "bill_report_listing.png");
     main.reset();

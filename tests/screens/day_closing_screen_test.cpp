@@ -24,6 +24,7 @@
 #include "day_closing/FrmDailyReport.h"
 #include "reports/ReportDesigns.h"
 #include "screens/DemoScreen.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -184,6 +185,8 @@ TEST(DayClosingScreen, TheSaleReportsOfTheDemoDay) {
     EXPECT_EQ(screen.prompt.Count(), 0) << screen.prompt.shown[0].text;
     report::frmPrint* v = s.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
+    // the rows are read off the window's thread: the sheet is whole once counted
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
     const std::vector<std::string> lines = v->CRV->ShownLines();
     const std::string today = core::SqlDateLiteral(ui::Today());
     auto number = [&](const std::string& sql) {

@@ -21,6 +21,7 @@
 #include "reports/ReportDesigns.h"
 #include "reports/frmPurchaseReportDetail.h"
 #include "screens/DemoScreen.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -85,6 +86,8 @@ TEST(DepartmentScreen, PercentagesAndTheDepartmentSheetOnTheDemoShop) {
     Settle();
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
+    // the rows are read off the window's thread: the sheet is whole once counted
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
     EXPECT_GE(v->CRV->ShownLines().size(), 5u);
     screens::SaveShot(*main, "department_percentage_report.png");
 

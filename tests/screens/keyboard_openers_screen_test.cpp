@@ -22,6 +22,7 @@
 #include "core/sql/Value.h"
 #include "screens/DemoScreen.h"
 #include "screens/KeyboardWalk.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -303,7 +304,7 @@ TEST(Openers, AReportClosedOrCancelledGivesTheKeyboardBackToItsPrint) {
 
     report::frmPrint* viewer = printed();
     ASSERT_NE(viewer, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->CRV->Counted(); }, 60000));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return viewer->CRV->Counted(); }, 60000));
     Key(Qt::Key_Escape);
     Settle();
     backAtPrint("Esc on the whole report");
@@ -317,7 +318,7 @@ TEST(Openers, AReportClosedOrCancelledGivesTheKeyboardBackToItsPrint) {
     for (QToolButton* b : viewer->findChildren<QToolButton*>())
         if (b->text() == "&Cancel") cancel = b;
     ASSERT_NE(cancel, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return cancel->isVisible(); }));
     ASSERT_FALSE(viewer->CRV->Counted()) << "the rows were in before Cancel could be pressed";
     QTest::mouseClick(cancel, Qt::LeftButton);
     Settle();

@@ -32,6 +32,7 @@
 #include "reports/frmPurchaseReportDetail.h"
 #include "screens/DemoScreen.h"
 #include "screens/KeyboardWalk.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST(KeyboardReportScreen, TheReportWindowIsWorkedByKeysAlone) {
     QPointer<report::frmPrint> window = session.reports->OpenViewer();
     ASSERT_NE(window.data(), nullptr);
     report::ReportViewer& v = *window->CRV;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return v.Counted(); }, 60000));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v.Counted(); }, 60000));
     Settle();
     const int pages = v.PageCount();
     ASSERT_GE(pages, 5);
@@ -162,7 +163,7 @@ TEST(KeyboardReportScreen, TheReportWindowIsWorkedByKeysAlone) {
         QDir(QString::fromStdString(folder.Path().string())).filePath("walked.pdf");
     bool asked = false;
     QTimer::singleShot(0, [&] {
-        if (!QTest::qWaitFor(
+        if (!fixtures::WaitUntil(
                 [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }))
             return;
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -170,7 +171,7 @@ TEST(KeyboardReportScreen, TheReportWindowIsWorkedByKeysAlone) {
         asked = true;
         // the keyboard in the name box, which holds the report's name, all
         // of it chosen
-        if (!QTest::qWaitFor([dialog] {
+        if (!fixtures::WaitUntil([dialog] {
                 QWidget* f = QApplication::focusWidget();
                 return f && dialog->isAncestorOf(f);
             }))
@@ -182,7 +183,7 @@ TEST(KeyboardReportScreen, TheReportWindowIsWorkedByKeysAlone) {
     Key(Qt::Key_Return);
     EXPECT_TRUE(asked) << "Enter on Export asked for no file";
     // the pages go to the file between the window's events
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(written); }, 60000));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return QFile::exists(written); }, 60000));
     QProcess info;
     info.start("pdfinfo", {written});
     ASSERT_TRUE(info.waitForFinished(30000));
@@ -219,7 +220,7 @@ TEST(KeyboardReportScreen, TheReportWindowIsWorkedByKeysAlone) {
     Settle();
     AccessKey(Qt::Key_C);
     EXPECT_TRUE(!window || !window->CRV->Busy());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window || !window->isVisible(); }));
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return !window || !window->isVisible(); }));
     screen.main.reset();
     Settle();
 }

@@ -22,6 +22,7 @@
 #include "reports/ReportDesigns.h"
 #include "reports/frmPurchaseReportDetail.h"
 #include "screens/DemoScreen.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -109,6 +110,8 @@ TEST(PurchaseReportScreen, OpenedFromTheMenuAndTheGoodsReceivedWindow) {
     EXPECT_EQ(screen.prompt.Count(), 0);
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
+    // the rows are read off the window's thread: the sheet is whole once counted
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
     EXPECT_GE(v->CRV->ShownLines().size(), 6u);
     screens::SaveShot(*main, "purchase_report_cross.png");
     main.reset();

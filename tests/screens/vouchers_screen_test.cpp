@@ -23,6 +23,7 @@
 #include "customer_accounts/frmVouchers.h"
 #include "fixtures/GridOperator.h"
 #include "screens/DemoScreen.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ TEST(VouchersScreen, DemoVouchersInTheGrid) {
     EXPECT_EQ(prompt.Count(), 0);
     report::frmPrint* viewer = screen.session.reports->OpenViewer();
     ASSERT_NE(viewer, nullptr);
+    // the rows are read off the window's thread: the sheet is whole once counted
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return viewer->CRV->Counted(); }));
     const std::vector<std::string> lines = viewer->CRV->ShownLines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("Trade Debtors") != std::string::npos;

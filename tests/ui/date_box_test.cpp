@@ -21,6 +21,7 @@
 #include "core/ui/Keys.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TypedKeys.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ TEST_F(DateBoxTest, ARefusedDateKeepsTheTypingUntilItIsMended) {
     EXPECT_EQ(w->chosen, 0);
     EXPECT_EQ(ui::TypedDatesRefusal(*w), prompt.Last().text);
     // the focus came back with the typing selected: the keys type it over
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->BillDate.hasFocus(); }));
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return w->BillDate.hasFocus(); }));
     typed::Text(w->BillDate, "30042026");
     EXPECT_EQ(w->BillDate.text(), QStringLiteral("30/04/2026"));
     ui::PressKey(w->BillDate, ui::kKeyEnter);

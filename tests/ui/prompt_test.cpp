@@ -15,6 +15,7 @@
 
 #include "core/ui/QtPrompt.h"
 #include "fixtures/ShownText.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -116,10 +117,10 @@ TEST(QtPrompt, AfterABoxTheWindowBehindTakesItsAccessKeysAgain) {
     BoxReader reader;
     reader.ReadNext();
     prompt.Message("Supplier: \"Gold\" is not in the list.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 1000));
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return QApplication::activeWindow() == &window; }));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_N,
                     Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pressed == 1; }, 1000));
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return pressed == 1; }));
     EXPECT_EQ(box->text(), QString());
 }
 
