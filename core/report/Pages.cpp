@@ -103,6 +103,9 @@ struct Edges {
     // that say which row it is need more than the page's width: the texts of
     // the latter wrap onto a line of their own.
     bool overflows = false;
+    // Even in the smallest type a short text (a pack, a book number) does
+    // not fit whole: a wider page may hold it.
+    bool cuts = false;
 };
 
 // Writes lines into a document through a cursor; the first line takes the
@@ -565,17 +568,24 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
         }
     };
 
-    // What each column cannot do without, and the type that allows it. A
-    // short text that does not say which row it is keeps up to
-    // kShortLetters (a pack text, a book number whole); beyond that (a
-    // remark of a hundred letters) it is cut rather than sending the
-    // table onto a wider page.
+    // What each column cannot do without, and the type that allows it.
+    // Every text whole, in type as small as kSmallest, comes first: a pack
+    // text, a book number or a code is not cut while a smaller type holds
+    // it. Beyond that a short text that does not say which row it is keeps
+    // up to kShortLetters; longer (a remark of a hundred letters) it is cut
+    // rather than sending the table onto a wider page.
     std::vector<qreal> least = need;
-    const qreal shortRoom = QFontMetricsF(BaseFont()).averageCharWidth() * kShortLetters + kPad;
-    for (size_t i = 0; i < n; ++i)
-        if (!whole(i) && !e.wrapping[i])
-            least[i] = std::min(need[i], std::max(share[i], shortRoom));
     std::optional<qreal> scale = largest(least, kSmallest);
+    if (!scale) {
+        const qreal shortRoom = QFontMetricsF(BaseFont()).averageCharWidth() * kShortLetters + kPad;
+        for (size_t i = 0; i < n; ++i)
+            if (!whole(i) && !e.wrapping[i]) {
+                least[i] = std::min(need[i], std::max(share[i], shortRoom));
+                // whether the room it keeps holds it in the smallest type
+                if (inType(least[i], kSmallest) < inType(need[i], kSmallest)) e.cuts = true;
+            }
+        scale = largest(least, kSmallest);
+    }
     if (!scale) {
         longestWords();
         const qreal reads = QFontMetricsF(BaseFont()).averageCharWidth() * kLongLetters + kPad;
@@ -639,17 +649,20 @@ std::unique_ptr<QTextDocument> NewDocument() {
 
 // The columns of each table block of the layout across a page `width` wide
 // (text blocks get none); whether one of them overflows.
-std::vector<Edges> TableEdges(const Layout& layout, qreal width, bool& overflows,
+// cuts: whether a short text of one of them is cut (Edges::cuts).
+std::vector<Edges> TableEdges(const Layout& layout, qreal width, bool& overflows, bool& cuts,
                               std::vector<std::vector<std::uint16_t>>& scripts, ScriptIds& ids,
                               const std::atomic<bool>* stop) {
     std::vector<Edges> out(layout.blocks.size());
     scripts.assign(layout.blocks.size(), {});
     overflows = false;
+    cuts = false;
     for (size_t i = 0; i < layout.blocks.size(); ++i) {
         const Block& b = layout.blocks[i];
         if (b.kind == Block::Kind::Text) continue;
         out[i] = ColumnEdges(b, width - 2 * kMargin - 12 * b.depth, &scripts[i], &ids, stop);
         overflows = overflows || out[i].overflows;
+        cuts = cuts || out[i].cuts;
     }
     return out;
 }
@@ -826,10 +839,13 @@ std::shared_ptr<PagedReport::Fitted> PagedReport::Fit(Layout layout, QSizeF page
                                                       const std::function<QSizeF()>& wider,
                                                       const std::atomic<bool>* stop) {
     auto f = std::make_shared<Fitted>();
-    f->edges = TableEdges(layout, page.width(), f->overflows, f->scripts, f->ids, stop);
-    if (f->overflows && wider) {
+    // A table that overflows, or cuts a pack or a book number, goes onto the
+    // wider page where there is one.
+    bool cuts = false;
+    f->edges = TableEdges(layout, page.width(), f->overflows, cuts, f->scripts, f->ids, stop);
+    if ((f->overflows || cuts) && wider) {
         page = wider();
-        f->edges = TableEdges(layout, page.width(), f->overflows, f->scripts, f->ids, stop);
+        f->edges = TableEdges(layout, page.width(), f->overflows, cuts, f->scripts, f->ids, stop);
     }
     f->page = page;
     f->layout = std::move(layout);

@@ -97,6 +97,44 @@ TEST_F(OrderPrintTest, AThirteenDigitBarcodePrintsWhole) {
     EXPECT_FALSE(page.contains(QChar(0x2026))) << page.toStdString();
 }
 
+// The widest order a shop writes on a portrait page: costs and sales of
+// 9,999,999.99, 9-digit quantities, descriptions in two scripts and a pack
+// of 22 digits, wider than a pack's room in the report's own type. The
+// pack prints whole on every line in a smaller type rather than cut, read
+// back from the PDF.
+TEST_F(OrderPrintTest, TheWidestOrderPrintsItsPackWhole) {
+    Exec("delete from PODetail where PoNo=4000017");
+    const char* names[] = {"Sunny Milk \u062d\u0644\u064a\u0628 1 Litre",
+                           "Basmati \u0623\u0631\u0632 Rice 500 g",
+                           "Sunflower Oil \u0632\u064a\u062a 1.5 L"};
+    const std::string pack = "(144x99999999999999+143)+99";
+    for (int r = 1; r <= 3; ++r) {
+        const long long barcode = 8901234500010LL + r;
+        AddItem(barcode, names[r - 1], 9999999.99, 9999999.99, "-", "144");
+        Exec(
+            "insert into PODetail (PoNo, R, BarCode, Qty, Cost, Price, Types, FreeQty, Discount, "
+            "P) values (4000017, " +
+            std::to_string(r) + ", " + std::to_string(barcode) +
+            ", 999999999, 9999999.99, 9999999.99, 1, 0, 0, '" + pack + "')");
+    }
+    w->PoNo.SetText("4000017");
+    w->BtnPrint_Click();
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    const QString path = QString::fromStdString(fixtures::Folder() + "/widest_order.pdf");
+    ASSERT_TRUE(v->CRV->ExportPdf(path));
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(text.count(QString::fromStdString(pack)), 3) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_TRUE(text.contains(QString::number(8901234500010LL + r))) << text.toStdString();
+    EXPECT_TRUE(text.contains("9,999,999.99")) << text.toStdString();
+}
+
 TEST_F(OrderPrintTest, RowWiseOrdersTheLinesByBarcode) {
     w->PoNo.SetText("4000017");
     w->BtnPrint_Click();
