@@ -223,16 +223,23 @@ class Operator {
             auto* printers = pd->findChild<QComboBox*>("printers");
             auto* name = pd->findChild<QLineEdit*>("filename");
             if (!printers || !name) return;
-            ++dialogs;
-            // the PDF printer, the last of the list
-            printers->setCurrentIndex(printers->count() - 1);
-            name->setText(file);
-            Later(pd, [pd] { QTest::keyClick(pd, Qt::Key_Return); });
+            // counted, filled in and sent its Return once: on a loaded
+            // machine the look's timer can come round again before the
+            // Return is taken
+            if (filledIn_ != pd) {
+                filledIn_ = pd;
+                ++dialogs;
+                // the PDF printer, the last of the list
+                printers->setCurrentIndex(printers->count() - 1);
+                name->setText(file);
+                Later(pd, [pd] { QTest::keyClick(pd, Qt::Key_Return); });
+            }
             return;
         }
     }
     QTimer clock_;
     QPointer<QFileDialog> typedInto_;
+    QPointer<QPrintDialog> filledIn_;
 };
 
 // A shop of price lines (enough that every pass is one the bar tells: the
