@@ -747,8 +747,8 @@ void DataGrid::focusInEvent(QFocusEvent* e) {
     // of the operator's: a window that picks a row on CellChosen would load
     // the first row over what was typed. The current cell then stays as it
     // was; the operator's first key or click makes one current.
-    const bool walkedIn =
-        AllowUpdate() && (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason);
+    const bool walkedIn = AllowUpdate() && (e->reason() == Qt::TabFocusReason ||
+                                            e->reason() == Qt::BacktabFocusReason);
     if (walkedIn) {
         QTableView::focusInEvent(e);
     } else {

@@ -44,8 +44,8 @@ TEST_F(ComeBackTest, TheCodeTableEditorKeepsTheTypingWhenTheClerkComesBack) {
         for (int way = 0; way < 4; ++way) {
             Exec("delete from BARCODEUSER where Userid > 2");
             main->mnuSaleMan_Click();
-            auto* editor = dynamic_cast<reference::frmOption*>(
-                main->mdiArea()->activeSubWindow()->widget());
+            auto* editor =
+                dynamic_cast<reference::frmOption*>(main->mdiArea()->activeSubWindow()->widget());
             ASSERT_NE(editor, nullptr);
             const fixtures::WayBack back = fixtures::WaysBack(editor->IntCode).at(way);
             SCOPED_TRACE(back.name + (maximised ? ", maximised" : ""));

@@ -397,7 +397,9 @@ namespace {
 // again; the boxes keep what they held.
 TEST_F(OptionTest, ARowDeletedElsewhereIsSaidWhenClickedAndNotLoaded) {
     Exec("delete from BARCODEUSER");
-    Exec("insert into BARCODEUSER (Userid, users) values (4, 'Asif'), (5, N'\u0628\u0644\u0627\u0644')");
+    Exec(
+        "insert into BARCODEUSER (Userid, users) values (4, 'Asif'), (5, "
+        "N'\u0628\u0644\u0627\u0644')");
     auto w = Open("BARCODEUSER", "Userid");
     ASSERT_EQ(w->IntCode.Text(), "6");
     w->txtDescription.SetText("Noor");

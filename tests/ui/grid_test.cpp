@@ -880,8 +880,8 @@ TEST(DataGrid, TheKeyboardComingInChoosesNothingTheOperatorsFirstKeyDoes) {
         QApplication::setActiveWindow(&top);
         std::vector<int> chosen;
         g.CellChosen = [&](int, int) { chosen.push_back(g.Row()); };
-        for (const Qt::FocusReason how : {Qt::ActiveWindowFocusReason, Qt::OtherFocusReason,
-                                          Qt::PopupFocusReason}) {
+        for (const Qt::FocusReason how :
+             {Qt::ActiveWindowFocusReason, Qt::OtherFocusReason, Qt::PopupFocusReason}) {
             elsewhere.setFocus();
             g.setFocus(how);
             ASSERT_TRUE(g.hasFocus());
