@@ -320,9 +320,9 @@ void frmPurchaseReportDetail::btnPercents_Click() {
 void frmPurchaseReportDetail::PercentTick() {
     if (!percentRun_) return;
     if (!percentRun_->read->Done()) {
-        lblPercentWork->SetCaption("Calculating the percentages: " +
-                                   std::to_string(percentRun_->read->RowsSoFar()) +
-                                   " statements run");
+        lblPercentWork->SetCaption(
+            "Calculating the percentages: " + std::to_string(percentRun_->read->RowsSoFar()) +
+            " statements run");
         return;
     }
     const std::shared_ptr<PercentRun> run = percentRun_;

@@ -384,15 +384,15 @@ TEST_F(DepartmentWindowTest, CalculatePercentageRunsOffTheWindowsThreadAndItsCan
     Grn(6, 1, QDate(2011, 3, 8), 4, 40);
     Grn(7, 1, QDate(2011, 3, 8), 4, 20);
     Grn(8, 1, QDate(2011, 2, 3), 4, 700);
-    Sale(QDate(2011, 3, 4), 1, 2, 10, 6, 0);          // 20
-    Sale(QDate(2011, 3, 4), 1, 1, 7.5, 5, 2, 10);     // 6.75
-    Sale(QDate(2011, 3, 4), 1, -1, 100, 80, 3);       // -100
-    Sale(QDate(2011, 3, 4), 1, 3, 5, 4, 4);           // 15
-    Sale(QDate(2011, 3, 4), 1, 4, 9, 8, 5);           // not a sale of the view
-    Sale(QDate(2011, 3, 4), 1, 1, 12, 10, 6);         // 12
-    Sale(QDate(2011, 3, 4), 1, 2, 50, 40, 7);         // not a sale of the view
-    Sale(QDate(2011, 3, 4), 4, 2, 25, 20);            // 50
-    Sale(QDate(2011, 3, 4), 4, 1, 25, 20, 1, 20);     // 20
+    Sale(QDate(2011, 3, 4), 1, 2, 10, 6, 0);       // 20
+    Sale(QDate(2011, 3, 4), 1, 1, 7.5, 5, 2, 10);  // 6.75
+    Sale(QDate(2011, 3, 4), 1, -1, 100, 80, 3);    // -100
+    Sale(QDate(2011, 3, 4), 1, 3, 5, 4, 4);        // 15
+    Sale(QDate(2011, 3, 4), 1, 4, 9, 8, 5);        // not a sale of the view
+    Sale(QDate(2011, 3, 4), 1, 1, 12, 10, 6);      // 12
+    Sale(QDate(2011, 3, 4), 1, 2, 50, 40, 7);      // not a sale of the view
+    Sale(QDate(2011, 3, 4), 4, 2, 25, 20);         // 50
+    Sale(QDate(2011, 3, 4), 4, 1, 25, 20, 1, 20);  // 20
     Sale(QDate(2011, 2, 3), 1, 1, 1000, 1);
     Sale(QDate(2011, 10, 3), 2, 1, 999, 1);
 
@@ -451,7 +451,7 @@ TEST_F(DepartmentWindowTest, CalculatePercentageRunsOffTheWindowsThreadAndItsCan
         {"(CashSale = 0)", 1},  // the departments with nothing dropped
         {"set TNetSale", 1},
         {"set PerDay", 2},
-        {"sum(CashSale)", 1},                                    // the totals
+        {"sum(CashSale)", 1},                                  // the totals
         {"Select DepartmentID, DepartmentName, CashSale", 2},  // the copy read back
     };
     for (const Step& step : steps) {
@@ -473,8 +473,7 @@ TEST_F(DepartmentWindowTest, CalculatePercentageRunsOffTheWindowsThreadAndItsCan
         EXPECT_FALSE(w->percentWork->isVisible());
         EXPECT_TRUE(w->btnPercents->isEnabled());
         ASSERT_EQ(prompt.Count(), 1);
-        EXPECT_NE(prompt.Last().text.find("not calculated: Cancel was pressed"),
-                  std::string::npos)
+        EXPECT_NE(prompt.Last().text.find("not calculated: Cancel was pressed"), std::string::npos)
             << prompt.Last().text;
         EXPECT_NE(prompt.Last().text.find("Nothing was written"), std::string::npos);
         EXPECT_EQ(Rows(table), tableBefore);
@@ -518,8 +517,7 @@ TEST_F(DepartmentWindowTest, CalculatePercentageRunsOffTheWindowsThreadAndItsCan
     // 700 of 3 February), sold 50 + 20: 16.67 % on 60.
     const Strings made = {"1|Grocery|1000|0|1053.75|0|5.38|1000|1|0",
                           "2|Dairy|500|100|660|-50|20|550|1|0",
-                          "3|Kid's Toys|300|0|0|0|-100|300|2|0",
-                          "4|خضار|60|0|70|0|16.67|60|1|0"};
+                          "3|Kid's Toys|300|0|0|0|-100|300|2|0", "4|خضار|60|0|70|0|16.67|60|1|0"};
     EXPECT_EQ(Rows(table), made);
     // 1000 + 500 + 300 + 60; 1053.75 + 660 + 70; raised by 10 % and 4 %
     EXPECT_EQ(boxes(), (Strings{"1860", "1783.75", "2046", "1855.1"}));
