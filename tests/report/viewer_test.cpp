@@ -43,10 +43,10 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
+#include "core/sql/ForwardingConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/TempFolder.h"
-#include "core/sql/ForwardingConnection.h"
 #include "tests/fixtures/Waits.h"
 #include "tests/fixtures/WorkerGate.h"
 
