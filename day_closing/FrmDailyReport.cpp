@@ -342,7 +342,8 @@ class FrmDailyReport::StopOnlyInput : public QObject {
         if (to == stop_) return true;
         if (!to->isWindowType()) return false;
         const auto* mouse = dynamic_cast<const QMouseEvent*>(e);
-        return mouse && stop_->rect().contains(stop_->mapFromGlobal(mouse->globalPosition()).toPoint());
+        return mouse &&
+               stop_->rect().contains(stop_->mapFromGlobal(mouse->globalPosition()).toPoint());
     }
     QPointer<QWidget> stop_;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;

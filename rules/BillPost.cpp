@@ -330,8 +330,8 @@ void MarkOnTill(sql::Connection& till, const Transfer& tr, const std::vector<ToM
 // between bills: the chunk so far is committed and marked as a whole chunk
 // is, and the bills from there on are not touched.
 void RunTransfer(sql::Connection& main, sql::Connection& till, const std::vector<TillBill>& bills,
-                 const Transfer& tr, int total, const BillProgress& progress,
-                 const BillStop& stop, PostedCounter& out) {
+                 const Transfer& tr, int total, const BillProgress& progress, const BillStop& stop,
+                 PostedCounter& out) {
     total = std::max<int>(total, static_cast<int>(bills.size()));
     int done = 0;
     if (progress) progress(0, total);
@@ -731,8 +731,7 @@ PostResult PostBills(sql::Connection& office, core::CounterAccess& s, std::strin
 }
 
 PostedCounter ClearTillBills(sql::Connection& main, sql::Connection& till, int counter,
-                             const QDate& day, const BillProgress& progress,
-                             const BillStop& stop) {
+                             const QDate& day, const BillProgress& progress, const BillStop& stop) {
     PostedCounter out;
     const std::vector<sql::Value> where = {sql::Value(counter), core::SqlDateValue(day)};
     std::vector<TillBill> bills;

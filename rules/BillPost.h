@@ -109,8 +109,8 @@ PostedCounter PostTillBills(sql::Connection& main, sql::Connection& till, const 
 // SaleCheckTable is emptied (the till checks after
 // the transfer fill it again), then each counter of the list is visited (the
 // digit 0 is the till on this computer's database server, ".") and its bills
-// of `day` posted; hooks.StopAsked is asked before each bill. Call TransferRefusal first. `counters` names this station
-// in the lock and holds the walk's state.
+// of `day` posted; hooks.StopAsked is asked before each bill. Call TransferRefusal first.
+// `counters` names this station in the lock and holds the walk's state.
 PostResult PostBills(sql::Connection& main, core::CounterAccess& counters,
                      std::string_view counterList, const QDate& day,
                      const core::WalkHooks& hooks = {},

@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/report/ReportViewer.h"
@@ -612,8 +612,8 @@ TEST_F(DailyTransferTest, StopDuringACountersBillsIsTakenBetweenBills) {
         AddTillBill(*t2, 2, 1, 1, 10, 0, {{100, 1, 10, 8}});
     }
     std::string typedAtStop = "not pressed";
-    session.MainConnection = std::make_unique<PressAtBill>(
-        std::move(session.MainConnection), kStopAt, [&] {
+    session.MainConnection =
+        std::make_unique<PressAtBill>(std::move(session.MainConnection), kStopAt, [&] {
             QTest::mouseClick(w->cmdStop, Qt::LeftButton);
             QTest::keyClicks(w->DeptID, "Ba");
             typedAtStop = w->DeptID->Text();
@@ -623,8 +623,10 @@ TEST_F(DailyTransferTest, StopDuringACountersBillsIsTakenBetweenBills) {
     EXPECT_EQ(typedAtStop, "");
     EXPECT_EQ(w->DeptID->Text(), "Ba");
     Rows first, rest, lines;
-    for (int no = 1; no <= kBills; ++no) (no <= kStopAt ? first : rest).push_back(std::to_string(no));
-    for (int no = 1; no <= kStopAt; ++no) lines.push_back(std::to_string(no) + "|2|" + std::to_string(30 + no));
+    for (int no = 1; no <= kBills; ++no)
+        (no <= kStopAt ? first : rest).push_back(std::to_string(no));
+    for (int no = 1; no <= kStopAt; ++no)
+        lines.push_back(std::to_string(no) + "|2|" + std::to_string(30 + no));
     EXPECT_EQ(RowsOf(Main(), "select BillNo from BillMaster order by BillNo"), first);
     EXPECT_EQ(RowsOf(Main(),
                      "select BillNo, count(*), sum(Qty * Price) from BillDetail group by BillNo "
