@@ -104,6 +104,31 @@ std::shared_ptr<RowsRead> FetchOrStart(core::Session& s, const std::shared_ptr<D
     return nullptr;
 }
 
+// The rows of a read that is one step of a longer run, counted for the bar
+// on from what the run's steps before it counted: the bar goes on up through
+// the run's work and then its rows, never back to nought.
+class CountedOn : public sql::RowStream {
+  public:
+    CountedOn(std::unique_ptr<sql::RowStream> rows, std::atomic<long long>* count)
+        : rows_(std::move(rows)), count_(count), from_(count ? count->load() : 0) {}
+    int FieldCount() const override { return rows_->FieldCount(); }
+    const std::string& FieldName(int index) const override { return rows_->FieldName(index); }
+    bool Next() override {
+        const bool more = rows_->Next();
+        if (more) ++n_;
+        if (count_ && (!more || n_ % 1024 == 0)) count_->store(from_ + n_);
+        return more;
+    }
+    const sql::Value& Field(int index) const override { return rows_->Field(index); }
+    long long RecordsAffected() const override { return rows_->RecordsAffected(); }
+
+  private:
+    std::unique_ptr<sql::RowStream> rows_;
+    std::atomic<long long>* count_;
+    long long from_;
+    long long n_ = 0;
+};
+
 }  // namespace
 
 std::shared_ptr<RowsRead> StartReadingRows(sql::Connection& db, const std::string& query,
@@ -134,8 +159,8 @@ std::shared_ptr<RowsRead> StartFillingRows(sql::Connection& db, FillRows fill, c
             w.stop = stop;
             w.rows = read;
             w.read = [&](sql::Connection& on, const std::string& query) {
-                const std::unique_ptr<sql::RowStream> rows = watch(on.Stream(query));
-                return sql::Recordset::Packed(*rows, keep, read, stop);
+                CountedOn rows(watch(on.Stream(query)), read);
+                return sql::Recordset::Packed(rows, keep, nullptr, stop);
             };
             return fill(c, w);
         },

@@ -7,6 +7,9 @@
 #include "reports/PurchaseReportDepartment.h"
 
 #include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <string>
@@ -17,6 +20,7 @@
 #include "core/ItemRules.h"
 #include "core/ReportRun.h"
 #include "core/Session.h"
+#include "core/report/ReportViewer.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Rounding.h"
 #include "core/sql/RunWatch.h"
@@ -242,29 +246,162 @@ void frmPurchaseReportDetail::Command1_Click() {
 }
 
 // "Calculate Percentage": the period's table rebuilt, its purchases and
-// sales totalled and raised by the typed percents.
-void frmPurchaseReportDetail::btnPercents_Click() {
+// sales totalled and raised by the typed percents. Over a year of bills the
+// rebuild takes seconds: it runs on a connection of its own off the
+// window's thread (the table a copy private to it, so the shop's write lock
+// is not held and saves elsewhere go on), with the bar and Cancel under the
+// boxes; once it ends, the table's rows are written into the shop's in one
+// short transaction and the totals shown. Cancel, or the window's closing,
+// stops it with nothing written. Where the database gives no such
+// connection it all runs here, as before.
+struct frmPurchaseReportDetail::PercentRun {
+    std::shared_ptr<report::RowsRead> read;
+    // written by the run's thread, read here once it has ended
     rules::reports::PercentTotals totals;
-    try {
-        ui::BusyCursor busy;
-        totals = WithFilters(Filters(), [&](rules::reports::DepartmentFilters& d) {
-            return rules::reports::CalculatePercentage(core::MainConnectionOf(Session()),
-                                                       DepartmentBoxesOf(Boxes()), d);
-        });
-    } catch (const std::exception& e) {
-        Prompt().Message("The percentages cannot be calculated: " + core::DescribeError(e),
-                         ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+    rules::reports::DepartmentFilters filters;
+};
+
+void frmPurchaseReportDetail::btnPercents_Click() {
+    namespace rr = rules::reports;
+    if (percentRun_) return;  // one at a time: its Cancel is beside it
+    sql::Connection& main = core::MainConnectionOf(Session());
+    std::shared_ptr<sql::Connection> worker = main.NewWorker();
+    if (!worker) {
+        rr::PercentTotals totals;
+        try {
+            ui::BusyCursor busy;
+            totals = WithFilters(Filters(), [&](rr::DepartmentFilters& d) {
+                return rr::CalculatePercentage(main, DepartmentBoxesOf(Boxes()), d);
+            });
+        } catch (const std::exception& e) {
+            Prompt().Message("The percentages cannot be calculated: " + core::DescribeError(e),
+                             ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+            return;
+        }
+        auto run = std::make_shared<PercentRun>();
+        run->totals = std::move(totals);
+        run->filters = DepartmentFiltersOf(Filters());
+        PercentDone(run);
         return;
     }
+    auto run = std::make_shared<PercentRun>();
+    run->filters = DepartmentFiltersOf(Filters());
+    const rr::DepartmentBoxes boxes = DepartmentBoxesOf(Boxes());
+    {
+        ui::BusyCursor busy;
+        run->read = report::RowsRead::Start(
+            std::move(worker),
+            [boxes, made = run.get()](sql::Connection& c, std::atomic<long long>* done,
+                                      const std::atomic<bool>* stop,
+                                      const report::RowsRead::Watch&) {
+                sql::RunWatch watch;
+                watch.stop = stop;
+                watch.rows = done;
+                made->totals = rr::MakePercentage(c, boxes, made->filters, watch, true);
+                return sql::Recordset();
+            },
+            report::RowsRead::ShortRead::Rows(), report::RowsRead::ShortRead::WaitMs());
+    }
+    if (run->read->Done()) {
+        PercentDone(run);
+        return;
+    }
+    percentRun_ = run;
+    btnPercents->setEnabled(false);
+    btnPercentReport->setEnabled(false);
+    lblPercentWork->SetCaption("Calculating the percentages");
+    percentWork->show();
+    btnPercentCancel->setEnabled(true);
+    if (!percentTicker_) {
+        percentTicker_ = new QTimer(this);
+        percentTicker_->setInterval(50);
+        connect(percentTicker_, &QTimer::timeout, this, [this] { PercentTick(); });
+    }
+    percentTicker_->start();
+}
+
+void frmPurchaseReportDetail::PercentTick() {
+    if (!percentRun_) return;
+    if (!percentRun_->read->Done()) {
+        lblPercentWork->SetCaption(
+            "Calculating the percentages: " + std::to_string(percentRun_->read->RowsSoFar()) +
+            " statements run");
+        return;
+    }
+    const std::shared_ptr<PercentRun> run = percentRun_;
+    EndPercentRun();
+    PercentDone(run);
+}
+
+// The run's bar and Cancel go, its thread stopped (when still at work) and
+// ended; what it made is dropped unless the caller took it first.
+void frmPurchaseReportDetail::EndPercentRun() {
+    if (percentTicker_) percentTicker_->stop();
+    const std::shared_ptr<PercentRun> run = std::move(percentRun_);
+    percentRun_.reset();
+    if (run && !run->read->Done()) run->read->Stop();
+    percentWork->hide();
+    btnPercents->setEnabled(true);
+    btnPercentReport->setEnabled(true);
+}
+
+void frmPurchaseReportDetail::btnPercentCancel_Click() {
+    if (!percentRun_) return;
+    EndPercentRun();
+    Prompt().Message(
+        "The percentages were not calculated: Cancel was pressed before the run ended. Nothing "
+        "was written: the department table and the four boxes stay as they were.",
+        ui::Buttons::Ok, ui::Icon::Information, Caption());
+}
+
+void frmPurchaseReportDetail::Form_Unload(int& /*cancel*/) {
+    EndPercentRun();
+}
+
+// A run that has ended: its filter texts kept for the next report, its
+// table written into the shop's, then its totals shown (or why there are
+// none).
+void frmPurchaseReportDetail::PercentDone(const std::shared_ptr<PercentRun>& run) {
+    namespace rr = rules::reports;
+    auto keepFilters = [&] {
+        rr::PurchaseFilters& f = Filters();
+        f.DateFilter = run->filters.DateFilter;
+        f.SupplierFilter = run->filters.SupplierFilter;
+        f.DepartmentFilter = run->filters.DepartmentFilter;
+    };
+    if (run->read) {
+        try {
+            run->read->Rows();
+        } catch (const std::exception& e) {
+            keepFilters();
+            Prompt().Message("The percentages cannot be calculated: " + core::DescribeError(e),
+                             ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+            return;
+        }
+    }
+    keepFilters();
+    const rr::PercentTotals& totals = run->totals;
     if (!totals.saleQuery.empty()) Session().SqlText = totals.saleQuery;
+    try {
+        ui::BusyCursor busy;
+        rr::KeepTables(core::MainConnectionOf(Session()), totals.tables);
+    } catch (const std::exception& e) {
+        Prompt().Message(
+            "The percentages were not calculated: the department table could not be written (" +
+                core::DescribeError(e) +
+                "). The table and the four boxes stay as they were; press \"Calculate "
+                "Percentage\" again.",
+            ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
+    }
     if (totals.Refused()) {
         Prompt().Message(totals.refusal, ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
         return;
     }
     PA->SetNumber(totals.purchases);
     SA->SetNumber(totals.sales);
-    TP->SetNumber(rules::reports::Raised(PA->Number(), PP->Number()));
-    TS->SetNumber(rules::reports::Raised(SA->Number(), SP->Number()));
+    TP->SetNumber(rr::Raised(PA->Number(), PP->Number()));
+    TS->SetNumber(rr::Raised(SA->Number(), SP->Number()));
 }
 
 // "Percentage Report": the table's purchases and sales raised in place by

@@ -3,6 +3,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QProgressBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <memory>
@@ -187,6 +189,21 @@ frmPurchaseReportDetail::frmPurchaseReportDetail(core::Session& session, QWidget
     SP = new ui::NumberBox(tab1, "SP");
     TS = new ui::NumberBox(tab1, "TS");
     btnPercentReport = Button(tab1, "btnPercentReport", "Percentage Report");
+    percentWork = new QWidget(tab1);
+    lblPercentWork = new ui::Label(percentWork, "lblPercentWork", QString());
+    PercentBar = new QProgressBar(percentWork);
+    PercentBar->setObjectName(QStringLiteral("PercentBar"));
+    PercentBar->setRange(0, 0);  // it moves: how long the run is cannot be told
+    PercentBar->setTextVisible(false);
+    btnPercentCancel = Button(percentWork, "btnPercentCancel", "Cancel");
+    {
+        auto* h = new QHBoxLayout(percentWork);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(lblPercentWork);
+        h->addWidget(PercentBar, 1);
+        h->addWidget(btnPercentCancel);
+    }
+    percentWork->hide();
     {
         auto* g = new QGridLayout(tab1);
         g->addWidget(btnPercents, 0, 0, 1, 3);
@@ -201,7 +218,8 @@ frmPurchaseReportDetail::frmPurchaseReportDetail(core::Session& session, QWidget
         g->addWidget(TP, 4, 1);
         g->addWidget(TS, 4, 2);
         g->addWidget(btnPercentReport, 5, 0, 1, 3);
-        g->setRowStretch(6, 1);
+        g->addWidget(percentWork, 6, 0, 1, 3);
+        g->setRowStretch(7, 1);
     }
 
     // The lists take the room the window gives them rather than asking for
@@ -279,11 +297,14 @@ frmPurchaseReportDetail::frmPurchaseReportDetail(core::Session& session, QWidget
     Command1->Click = [this] { Command1_Click(); };
     btnPercents->Click = [this] { btnPercents_Click(); };
     btnPercentReport->Click = [this] { btnPercentReport_Click(); };
+    btnPercentCancel->Click = [this] { btnPercentCancel_Click(); };
     SetCancelButton(btnOther);
     SetFirstFocus(Fdate);
 }
 
-frmPurchaseReportDetail::~frmPurchaseReportDetail() = default;
+frmPurchaseReportDetail::~frmPurchaseReportDetail() {
+    EndPercentRun();
+}
 
 void frmPurchaseReportDetail::Form_Load() {
     auto& s = Session();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/SessionWindow.h"
@@ -10,6 +11,9 @@
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
 #include "rules/PurchaseReports.h"
+
+class QProgressBar;
+class QTimer;
 
 namespace core {
 class WindowRegistry;
@@ -78,6 +82,12 @@ class frmPurchaseReportDetail : public core::SessionWindow {
     ui::NumberBox* SP;
     ui::NumberBox* TS;
     ui::CommandButton* btnPercentReport;
+    // While "Calculate Percentage" runs off the window's thread: what it is
+    // doing, its bar and its Cancel (hidden otherwise).
+    QWidget* percentWork;
+    ui::Label* lblPercentWork;
+    QProgressBar* PercentBar;
+    ui::CommandButton* btnPercentCancel;
 
     // ---- Tab "Department" ----
     ui::TextBox* Profit;
@@ -118,6 +128,12 @@ class frmPurchaseReportDetail : public core::SessionWindow {
     void Command1_Click();
     void btnPercents_Click();
     void btnPercentReport_Click();
+    // Cancel of a "Calculate Percentage" under way: the run stops, nothing
+    // is written, and the operator is told so.
+    void btnPercentCancel_Click();
+    // Whether a "Calculate Percentage" is under way off the window's thread.
+    bool CalculatingPercentages() const { return percentRun_ != nullptr; }
+    void Form_Unload(int& cancel) override;
     // The smallest whole cost whose mark-up by `margin` percent reaches
     // `sale`, into `result`; false, with `result` left alone, when no cost
     // reaches it (a margin of -100 % or less).
@@ -143,8 +159,18 @@ class frmPurchaseReportDetail : public core::SessionWindow {
     // the database allows (the report window's bar and Cancel), then their
     // tables (and report 3's margins) written here once the rows are in.
     void ShowDepartmentSheet(rules::reports::DepartmentSheet which);
+    // "Calculate Percentage" under way off the window's thread
+    // (PurchaseReportDepartment.cpp): its end looked for on a timer, then
+    // its table written and its totals shown here; stopped by Cancel or the
+    // window's closing, it writes nothing.
+    struct PercentRun;
+    void PercentTick();
+    void EndPercentRun();
+    void PercentDone(const std::shared_ptr<PercentRun>& run);
 
     rules::reports::PurchaseFilters filters_;
+    std::shared_ptr<PercentRun> percentRun_;
+    QTimer* percentTicker_ = nullptr;
 };
 
 // Registers the window under "frmPurchaseReportDetail", a child of the main

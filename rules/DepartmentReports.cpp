@@ -745,13 +745,17 @@ double Raised(double total, double percent) {
     return sql::DecimalValue(total + percent * total / 100);
 }
 
-PercentTotals CalculatePercentage(sql::Connection& main, const DepartmentBoxes& b,
-                                  DepartmentFilters& f) {
+// The what-if's fill: the table rebuilt as report 10 begins it, the sales
+// and costs set, then the two totals read from it. In one write transaction
+// on the shop's table, or on a copy private to `main` (own) whose rows come
+// back in the totals' tables.
+static PercentTotals PercentageRead(sql::Connection& main, const DepartmentBoxes& b,
+                                    DepartmentFilters& f, bool own = false) {
     PercentTotals out;
     out.refusal = SetFilters(b, false, f);
     if (!out.refusal.empty()) return out;
 
-    sql::Transaction tx(main);
+    SheetTables tables(main, own, {kTable});
     FillPurchasesByDepartment(main, f, false);
     f.DateFilter = SalePeriod(b);
     out.saleQuery = SalesQuery("Sum(Total) as TotalAmount,Sum(Discount) as Discount", f);
@@ -767,7 +771,8 @@ PercentTotals CalculatePercentage(sql::Connection& main, const DepartmentBoxes& 
     sql::Recordset totals = main.Execute(
         "Select sum(CashSale) as CashSale,sum(CrBiills) as CrBiills from "
         "DepartmentNetPurchaseSale as DepartmentNetSale ");
-    tx.Commit();
+    // An emptied table is kept too: it is what the period leaves.
+    tables.Keep(out.tables);
     if (totals.Eof() || totals.IsNull("CashSale") || totals.IsNull("CrBiills")) {
         out.refusal =
             "No department has a purchase, an opening or closing stock or a sale in the period: "
@@ -777,6 +782,17 @@ PercentTotals CalculatePercentage(sql::Connection& main, const DepartmentBoxes& 
     out.purchases = NumberOf(totals, "CashSale");
     out.sales = NumberOf(totals, "CrBiills");
     return out;
+}
+
+PercentTotals CalculatePercentage(sql::Connection& main, const DepartmentBoxes& b,
+                                  DepartmentFilters& f) {
+    return PercentageRead(main, b, f);
+}
+
+PercentTotals MakePercentage(sql::Connection& c, const DepartmentBoxes& b, DepartmentFilters& f,
+                             const sql::RunWatch& watch, bool ownTables) {
+    sql::WatchedConnection watched(c, watch);
+    return PercentageRead(watched, b, f, ownTables);
 }
 
 DepartmentReport PercentageReport(sql::Connection& main, const DepartmentBoxes& b,

@@ -232,10 +232,22 @@ struct PercentTotals {
     double sales = 0;
     std::string saleQuery;  // the last query of the fill, for SqlText
     std::string refusal;
+    // MakePercentage's with ownTables: the table as the run left it (emptied
+    // too, when the period has nothing), for KeepTables.
+    std::vector<KeptTable> tables;
     bool Refused() const { return !refusal.empty(); }
 };
 PercentTotals CalculatePercentage(sql::Connection& main, const DepartmentBoxes& b,
                                   DepartmentFilters& f);
+// The same run on `c`, as MakeSheet makes a sheet: the watch's stop looked
+// at before every statement (a stop throws sql::ReadStopped), the
+// statements counted for the bar; with ownTables the table is a copy private
+// to `c` and its rows come back in `tables` (a run that stops or fails
+// leaves nothing), else the shop's table is rebuilt in one transaction. The
+// totals are those of CalculatePercentage: the same statements in the same
+// order.
+PercentTotals MakePercentage(sql::Connection& c, const DepartmentBoxes& b, DepartmentFilters& f,
+                             const sql::RunWatch& watch, bool ownTables);
 
 // "Percentage Report": raises every listed department's purchases and sales
 // in the table by the two percents (on top of any earlier raise) and returns

@@ -716,7 +716,7 @@ void ReportViewer::StartLayout() {
     });
     job_ = job;
     SetState(State::Fitting);
-    ShowProgress("Reading rows", 0, rows);
+    ShowProgress("Laying out rows", 0, rows);
     if (job_) ticker_->start(30);
 }
 
@@ -730,6 +730,9 @@ void ReportViewer::ViewRead(std::shared_ptr<Design> design, std::shared_ptr<Rows
     whenCancelled_ = nullptr;
     if (out_) StopOutput("the report was run again");
     StopWork();
+    // The report shown before goes at once: left under the new run's bar, its
+    // figures would pass for the new ones until the rows are in.
+    Clear();
     firstTried_ = false;
     read_ = std::move(read);
     feed_ = std::move(feed);
@@ -941,7 +944,7 @@ void ReportViewer::Tick() {
             if (job_->fitting)
                 ShowProgress("Fitting the columns", 0, 0);
             else
-                ShowProgress("Reading rows", job_->watch.rows,
+                ShowProgress("Laying out rows", job_->watch.rows,
                              std::max<long long>(job_->watch.total, job_->rows));
             return;
         }

@@ -127,7 +127,7 @@ class ReportViewer : public QWidget {
 
     enum class State {
         Empty,      // no report
-        Reading,    // the rows are read (the report shown before stays)
+        Reading,    // the rows are read (the report shown before is gone)
         EarlyPage,  // the rows are read; a first look at page 1 is shown
         Fitting,    // the report is laid out and fitted to its pages
         Counting,   // its pages are counted; those counted so far are shown
@@ -155,7 +155,8 @@ class ReportViewer : public QWidget {
     }
 
     // The report of `design` over rows being read off the window's thread
-    // (RowsRead): the report shown before stays until they are in; then
+    // (RowsRead): the report shown before goes at once (an empty sheet under
+    // the bar, never the last run's figures); once they are in,
     // `feed` (on the window's thread) gives them to the design (or says,
     // false, that nothing is to be shown: the viewer is then Cancelled), the
     // design becomes the report source, and the report is laid out and
@@ -302,9 +303,10 @@ class ReportViewer : public QWidget {
     int FoundPage() const { return foundPage_; }
 
   signals:
-    // Work under way: what ("Reading rows", "Fitting the columns", "Setting
-    // pages", "Printing
-    // pages"), how far, out of how many.
+    // Work under way: what ("Reading rows", "Laying out rows", "Fitting the
+    // columns", "Setting pages", "Printing pages"), how far, out of how many.
+    // Each pass of a run has words of its own, and the count under them only
+    // goes up.
     void Progress(const QString& what, long long done, long long total);
     // Every page of the report is counted and shown.
     void Shown();

@@ -988,7 +988,7 @@ TEST(CrossTabPass, TheBarCountsItAndCancelStopsIt) {
     long long total = 0;
     QObject::connect(&viewer, &ReportViewer::Progress, &viewer,
                      [&](const QString& what, long long done, long long of) {
-                         if (what != "Reading rows") return;
+                         if (what != "Laying out rows") return;
                          told.push_back(done);
                          total = of;
                          // well into the pass: the operator cancels

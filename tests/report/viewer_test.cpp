@@ -29,8 +29,10 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "core/PrivateTable.h"
@@ -41,10 +43,12 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
+#include "core/sql/ForwardingConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/TempFolder.h"
 #include "tests/fixtures/Waits.h"
+#include "tests/fixtures/WorkerGate.h"
 
 using namespace report;
 using Lines = std::vector<std::string>;
@@ -1390,10 +1394,10 @@ TEST_F(ShowReportTest, ALongReportShowsItsFirstPageWhileItsPagesAreCounted) {
     QSignalSpy shown(&v, &ReportViewer::Shown);
     int firstShown = 0;
     QString counterWhileCounting;
-    long long readTotal = 0;
+    long long laidOutOf = 0;
     QObject::connect(&v, &ReportViewer::Progress,
                      [&](const QString& what, long long, long long total) {
-                         if (what == "Reading rows") readTotal = total;
+                         if (what == "Laying out rows") laidOutOf = total;
                          if (what == "Setting pages" && firstShown == 0) {
                              firstShown = v.PageCount();
                              counterWhileCounting = CounterShown(v);
@@ -1402,7 +1406,7 @@ TEST_F(ShowReportTest, ALongReportShowsItsFirstPageWhileItsPagesAreCounted) {
     ShowReport(s, reports->New("TestItemList"), rows);
     EXPECT_FALSE(v.Counted());  // the call returned before the report was laid out
     ASSERT_TRUE(shown.wait(120000));
-    EXPECT_EQ(readTotal, 60000);
+    EXPECT_EQ(laidOutOf, 60000);
     EXPECT_GE(firstShown, 1);
     EXPECT_EQ(counterWhileCounting, QStringLiteral("1 / \u2026"));
     ASSERT_TRUE(v.Counted());
@@ -1429,7 +1433,7 @@ TEST_F(ShowReportTest, ALongReportShowsItsFirstPageWhileItsPagesAreCounted) {
 // is left, nothing half-made was shown, and the next report shows.
 TEST_F(ShowReportTest, CancelWhileAReportIsReadOrCountedLeavesNoViewer) {
     const sql::Recordset rows = ManyItems(60000);
-    for (const QString phase : {"Reading rows", "Setting pages"}) {
+    for (const QString phase : {"Laying out rows", "Setting pages"}) {
         SCOPED_TRACE(phase.toStdString());
         QPointer<frmPrint> window = reports->Viewer();
         ReportViewer& v = *window->CRV;
@@ -1454,6 +1458,218 @@ TEST_F(ShowReportTest, CancelWhileAReportIsReadOrCountedLeavesNoViewer) {
     ShowReport(s, reports->New("TestBillList"), kBillQuery, {{"Title", "Bill List"}});
     ASSERT_NE(reports->OpenViewer(), nullptr);
     EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Grand Total |  | 1,520.25"));
+}
+
+// The report window shows a bill list; a second report is run in the same
+// window and its read is held at the gate: from the moment the run starts
+// the window shows none of the bill list, only the bar over an empty
+// sheet, and once the rows are in the new report shows.
+TEST_F(ShowReportTest, ARunInAReusedWindowClearsTheLastReportAtOnce) {
+    ShowReport(s, reports->New("TestBillList"), kBillQuery, {{"Title", "Bill List"}});
+    frmPrint* window = reports->OpenViewer();
+    ASSERT_NE(window, nullptr);
+    ReportViewer& v = Viewer();
+    ASSERT_TRUE(HasLine(v.ShownLines(), "Grand Total |  | 1,520.25"));
+    ASSERT_GE(v.PageCount(), 1);
+
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    std::shared_ptr<sql::Connection> reader =
+        std::make_shared<fixtures::GatedWorker>(s.MainConnection->NewReader(), gate);
+    std::shared_ptr<RowsRead> read = RowsRead::Start(
+        reader,
+        [](sql::Connection& c, std::atomic<long long>* n, const std::atomic<bool>* stop,
+           const RowsRead::Watch& watch) {
+            const std::unique_ptr<sql::RowStream> rows = watch(c.Stream(kItemQuery));
+            return sql::Recordset::Packed(*rows, {}, n, stop);
+        },
+        0, 0);
+    struct OpenAtEnd {
+        std::shared_ptr<fixtures::WorkerGate> gate;
+        ~OpenAtEnd() { gate->Open(); }
+    } openAtEnd{gate};
+    ShowReportWhenRead(s, reports->New("TestItemList"), read);
+    ASSERT_EQ(reports->OpenViewer(), window);  // the same window, reused
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v.CurrentState(), ReportViewer::State::Reading);
+    EXPECT_EQ(v.PageCount(), 0);
+    EXPECT_TRUE(v.PageLines(1).isEmpty()) << v.PageLines(1).join("\n").toStdString();
+    EXPECT_TRUE(v.ShownLines().empty()) << ::testing::PrintToString(v.ShownLines());
+    EXPECT_EQ(v.PageCounterText().trimmed().toStdString(), "0 / 0");
+    EXPECT_EQ(window->CRV->findChild<QProgressBar*>()->format().toStdString(), "Reading rows");
+
+    QSignalSpy shown(&v, &ReportViewer::Shown);
+    gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return shown.count() == 1; }, 60000));
+    EXPECT_TRUE(HasLine(v.ShownLines(), "Plum cake | 4.75"));
+    EXPECT_FALSE(AnyLineContains(v.ShownLines(), "Basmati"));
+}
+
+namespace {
+
+// Stops a run at the places a test marks, one after another, until the test
+// lets it past each.
+struct Holds {
+    std::mutex lock;
+    std::condition_variable changed;
+    int reached = 0;
+    int passed = 0;
+    void Hold() {
+        std::unique_lock<std::mutex> hold(lock);
+        const int here = ++reached;
+        changed.notify_all();
+        changed.wait(hold, [&] { return passed >= here; });
+    }
+    int Reached() {
+        std::lock_guard<std::mutex> hold(lock);
+        return reached;
+    }
+    void Pass(int upTo) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            passed = std::max(passed, upTo);
+        }
+        changed.notify_all();
+    }
+};
+
+// Rows that stop at their `at`-th row until the test lets them past.
+class HeldRows : public sql::RowStream {
+  public:
+    HeldRows(std::unique_ptr<sql::RowStream> rows, long long at, Holds& holds)
+        : rows_(std::move(rows)), at_(at), holds_(holds) {}
+    int FieldCount() const override { return rows_->FieldCount(); }
+    const std::string& FieldName(int index) const override { return rows_->FieldName(index); }
+    bool Next() override {
+        if (++n_ == at_) holds_.Hold();
+        return rows_->Next();
+    }
+    const sql::Value& Field(int index) const override { return rows_->Field(index); }
+    long long RecordsAffected() const override { return rows_->RecordsAffected(); }
+
+  private:
+    std::unique_ptr<sql::RowStream> rows_;
+    long long at_;
+    long long n_ = 0;
+    Holds& holds_;
+};
+
+// A connection whose queries stop before they start and again at their
+// 1,500th row.
+class HoldingConnection : public sql::ForwardingConnection {
+  public:
+    HoldingConnection(std::unique_ptr<sql::Connection> inner, Holds& holds)
+        : ForwardingConnection(std::move(inner)), holds_(holds) {}
+    HoldingConnection(sql::Connection& inner, Holds& holds)
+        : ForwardingConnection(inner), holds_(holds) {}
+    std::unique_ptr<sql::RowStream> Stream(std::string_view text) override {
+        holds_.Hold();
+        return std::make_unique<HeldRows>(ForwardingConnection::Stream(text), 1500, holds_);
+    }
+
+  private:
+    Holds& holds_;
+};
+
+const std::string kThreeThousandLines =
+    "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000) "
+    "SELECT 'Line ' || x AS Item, x AS Price FROM n";
+
+}  // namespace
+
+// The bar over a run, looked at on each of its words: every pass has words
+// of its own, shown in one stretch, and the count under them only goes up.
+// The run is held before its query starts and again part way through its
+// rows, and the bar is looked at there: a read whose rows are then laid out,
+// and a work table filled (its rows counted) and then read.
+TEST_F(ShowReportTest, EachPassHasItsOwnWordsAndItsCountOnlyGoesUp) {
+    struct Case {
+        const char* what;
+        bool fill;
+    };
+    for (const Case& c :
+         {Case{"rows read, then laid out", false}, Case{"a work table filled, then read", true}}) {
+        SCOPED_TRACE(c.what);
+        Holds holds;
+        ReportViewer viewer;
+        viewer.SetBackgroundFrom(1000);
+        viewer.SetCountSlices(20, 20);
+        viewer.resize(900, 600);
+        viewer.show();
+        std::shared_ptr<RowsRead> read;
+        // a failed check lets the run go before the read and the viewer end
+        struct PassAtEnd {
+            Holds& holds;
+            ~PassAtEnd() { holds.Pass(1000); }
+        } passAtEnd{holds};
+        std::vector<QString> passes;
+        std::vector<std::string> wrong;
+        long long last = -1;
+        QObject::connect(&viewer, &ReportViewer::Progress, &viewer,
+                         [&](const QString& what, long long done, long long) {
+                             if (passes.empty() || passes.back() != what) {
+                                 if (std::find(passes.begin(), passes.end(), what) != passes.end())
+                                     wrong.push_back(what.toStdString() + " again");
+                                 passes.push_back(what);
+                                 last = -1;
+                             }
+                             if (done < last)
+                                 wrong.push_back(what.toStdString() + ": " + std::to_string(last) +
+                                                 " then " + std::to_string(done));
+                             last = std::max(last, done);
+                         });
+        QSignalSpy told(&viewer, &ReportViewer::Progress);
+        QSignalSpy shown(&viewer, &ReportViewer::Shown);
+        if (c.fill) {
+            read = StartFillingRows(
+                *s.MainConnection,
+                [&holds](sql::Connection& on, const sql::RunWatch& watch) {
+                    // the work: 5,000 rows of it, counted
+                    watch.Count(5000);
+                    HoldingConnection held(on, holds);
+                    return watch.Read(held, kThreeThousandLines);
+                },
+                *reports->New("TestItemList"));
+        } else {
+            read = RowsRead::Start(
+                std::make_shared<HoldingConnection>(s.MainConnection->NewReader(), holds),
+                [](sql::Connection& on, std::atomic<long long>* n, const std::atomic<bool>* stop,
+                   const RowsRead::Watch& watch) {
+                    const std::unique_ptr<sql::RowStream> rows =
+                        watch(on.Stream(kThreeThousandLines));
+                    return sql::Recordset::Packed(*rows, {}, n, stop);
+                },
+                0, 0);
+        }
+        ASSERT_NE(read, nullptr);
+        auto design = reports->New("TestItemList");
+        viewer.ViewRead(design, read, [design](const std::shared_ptr<const sql::Recordset>& rows) {
+            design->SetDataSource(rows);
+            return true;
+        });
+        // the bar looked at at each hold, then the run let past it
+        for (int hold = 1; hold <= 2; ++hold) {
+            ASSERT_TRUE(fixtures::WaitUntil([&] { return holds.Reached() == hold; }, 60000));
+            const int before = told.count();
+            ASSERT_TRUE(fixtures::WaitUntil([&] { return told.count() > before; }, 60000));
+            holds.Pass(hold);
+        }
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return shown.count() == 1; }, 60000));
+        EXPECT_EQ(::testing::PrintToString(wrong), "{}");
+        // each pass in its place; the fit may end between two looks
+        const std::string said = QStringList(passes.begin(), passes.end()).join(", ").toStdString();
+        EXPECT_EQ(said.rfind("Reading rows, Laying out rows, ", 0), 0u) << said;
+        EXPECT_TRUE(QString::fromStdString(said).endsWith(", Setting pages")) << said;
+        const std::vector<QString> order = {"Reading rows", "Laying out rows",
+                                            "Fitting the columns", "Setting pages"};
+        size_t at = 0;
+        for (const QString& p : passes) {
+            while (at < order.size() && order[at] != p) ++at;
+            EXPECT_LT(at, order.size()) << p.toStdString() << " out of its place";
+        }
+        EXPECT_GT(viewer.ShownLines().size(), 3000u);
+        EXPECT_TRUE(AnyLineContains(viewer.ShownLines(), "Line 3000"));
+    }
 }
 
 // A PDF export cancelled part way leaves no file (nor a part of one), and a

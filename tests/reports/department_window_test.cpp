@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
+#include "core/sql/LockWait.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Clock.h"
 #include "fixtures/DepartmentShop.h"
@@ -27,8 +29,10 @@
 #include "fixtures/TempFolder.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
+#include "reference/FrmDepartment.h"
 #include "reports/ReportDesigns.h"
 #include "reports/frmPurchaseReportDetail.h"
+#include "rules/DepartmentReports.h"
 #include "tests/fixtures/BusyReport.h"
 
 namespace {
@@ -185,7 +189,12 @@ TEST_F(DepartmentWindowTest, CalculateTheCostOfATypedSale) {
 }
 
 TEST_F(DepartmentWindowTest, PercentagesRaiseThePeriodsPurchasesAndSales) {
-    QTest::mouseClick(w->btnPercents, Qt::LeftButton);
+    // worked out off the window's thread: the boxes are filled at its end
+    auto calculate = [&] {
+        QTest::mouseClick(w->btnPercents, Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return !w->CalculatingPercentages(); }));
+    };
+    calculate();
     ASSERT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
     EXPECT_EQ(w->PA->Text(), "1800");
     EXPECT_EQ(w->SA->Text(), "1760");
@@ -193,7 +202,7 @@ TEST_F(DepartmentWindowTest, PercentagesRaiseThePeriodsPurchasesAndSales) {
     EXPECT_EQ(w->TS->Text(), "1760");
     Type(w->PP, "10");
     Type(w->SP, "5");
-    QTest::mouseClick(w->btnPercents, Qt::LeftButton);
+    calculate();
     EXPECT_EQ(w->TP->Text(), "1980");
     EXPECT_EQ(w->TS->Text(), "1848");
     Type(w->SP, "");
@@ -353,6 +362,183 @@ TEST_F(DepartmentWindowTest, TheSheetsAreMadeOffTheWindowsThreadWithTheirBarAndC
         gate->Close();
     }
     EXPECT_GE(gated->workers.load(), 2);
+}
+
+// "Calculate Percentage" over a year of a grown shop takes seconds: it is
+// worked out on a connection of its own off the window's thread (here its
+// worker waits at a gate the test holds, at each step of the run in turn),
+// with the bar and Cancel under the boxes; the window's thread goes on (a
+// timer on it ticks, typing lands). Cancel at any step writes nothing: the
+// table another station's run left, the boxes and SqlText stay, and the
+// operator is told. A department saved in a second window meanwhile is
+// stored at once, without waiting for the write lock. Let go, the run writes
+// the table and shows the totals summed by hand, the same that the rules'
+// own run on the shop's table gives.
+TEST_F(DepartmentWindowTest, CalculatePercentageRunsOffTheWindowsThreadAndItsCancelWritesNothing) {
+    report::RowsRead::ShortRead background(0, 0);
+    // Several lines per department and day, every bill type (5 and 7 are
+    // no sale of the department view), days of 12 or less that differ from
+    // the month: 3 February and 3 October are out of the period (read the
+    // other way round they would fall in it).
+    Dept(4, "خضار", 1, "Food-", 5);
+    Grn(6, 1, QDate(2011, 3, 8), 4, 40);
+    Grn(7, 1, QDate(2011, 3, 8), 4, 20);
+    Grn(8, 1, QDate(2011, 2, 3), 4, 700);
+    Sale(QDate(2011, 3, 4), 1, 2, 10, 6, 0);       // 20
+    Sale(QDate(2011, 3, 4), 1, 1, 7.5, 5, 2, 10);  // 6.75
+    Sale(QDate(2011, 3, 4), 1, -1, 100, 80, 3);    // -100
+    Sale(QDate(2011, 3, 4), 1, 3, 5, 4, 4);        // 15
+    Sale(QDate(2011, 3, 4), 1, 4, 9, 8, 5);        // not a sale of the view
+    Sale(QDate(2011, 3, 4), 1, 1, 12, 10, 6);      // 12
+    Sale(QDate(2011, 3, 4), 1, 2, 50, 40, 7);      // not a sale of the view
+    Sale(QDate(2011, 3, 4), 4, 2, 25, 20);         // 50
+    Sale(QDate(2011, 3, 4), 4, 1, 25, 20, 1, 20);  // 20
+    Sale(QDate(2011, 2, 3), 1, 1, 1000, 1);
+    Sale(QDate(2011, 10, 3), 2, 1, 999, 1);
+
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    w.reset();
+    auto* gated = new fixtures::GatedMain(std::move(session.MainConnection), gate);
+    session.MainConnection.reset(gated);
+    w = std::make_unique<frmPurchaseReportDetail>(session);
+    w->Show();
+    w->Fdate->SetValue(rulestest::kFrom);
+    w->TDate->SetValue(rulestest::kTo);
+    for (ui::CheckBox* all : {w->AllU, w->AllD})
+        QTest::mouseClick(all, Qt::LeftButton, {}, DepartmentTickPoint(*all));
+    w->SSIndexTab2->SetTab(1);
+    // the table as another station's run left it
+    Exec("insert into DepartmentNetPurchaseSale values (2, N'حليب', 12.5, 0, 40, 0, 0, 30, 1, 0)");
+    const std::string table =
+        "select DepartmentID, DepartmentName, CashSale, CreditSale, CrBiills, ReturnSale, PerDay, "
+        "TNetSale, Types, Discount from DepartmentNetPurchaseSale order by DepartmentID";
+    const Strings tableBefore = Rows(table);
+    auto boxes = [&] {
+        return Strings{w->PA->Text(), w->SA->Text(), w->TP->Text(), w->TS->Text()};
+    };
+    int lockWaits = 0;
+    struct Restore {
+        sql::WriteLockWait before;
+        ~Restore() { sql::SetWriteLockWait(std::move(before)); }
+    } restore{sql::SetWriteLockWait([&](const sql::LockWaitRequest&) {
+        ++lockWaits;
+        return sql::LockWaitEnd::Cancelled;
+    })};
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
+    Type(w->PP, "10");
+    Type(w->SP, "4");
+    const Strings boxesBefore = boxes();
+    session.SqlText = "what the last report left";
+
+    // Each step of the run, held at the statement that names it.
+    struct Step {
+        const char* statement;
+        int nth;
+    };
+    const Step steps[] = {
+        {"from DepartmentNetPurchaseSale", 1},  // the copy of the table
+        {"Delete from DepartmentNetPurchaseSale", 1},
+        {"values(?,?,0,0,0,0,?,0,?,0)", 2},  // the departments put in
+        {"Set  CashSale", 1},                // the purchases
+        {"types=4", 1},                      // the opening stock
+        {"types=5", 1},                      // the closing stock
+        {"Sum(Total) as TotalAmount", 1},    // the sales
+        {"Set CrBiills", 2},
+        {"(CashSale = 0)", 1},  // the departments with nothing dropped
+        {"set TNetSale", 1},
+        {"set PerDay", 2},
+        {"sum(CashSale)", 1},                                  // the totals
+        {"Select DepartmentID, DepartmentName, CashSale", 2},  // the copy read back
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.statement);
+        gate->Close();
+        gate->HoldAt(step.statement, step.nth);
+        prompt.Clear();
+        QTest::mouseClick(w->btnPercents, Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
+        EXPECT_TRUE(w->CalculatingPercentages());
+        EXPECT_TRUE(w->percentWork->isVisible());
+        EXPECT_TRUE(w->PercentBar->isVisible());
+        EXPECT_FALSE(w->btnPercents->isEnabled());
+        const int before = ticks;
+        EXPECT_TRUE(fixtures::WaitUntil([&] { return ticks > before + 3; }));
+        EXPECT_EQ(Rows(table), tableBefore);
+        QTest::mouseClick(w->btnPercentCancel, Qt::LeftButton);
+        EXPECT_FALSE(w->CalculatingPercentages());
+        EXPECT_FALSE(w->percentWork->isVisible());
+        EXPECT_TRUE(w->btnPercents->isEnabled());
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_NE(prompt.Last().text.find("not calculated: Cancel was pressed"), std::string::npos)
+            << prompt.Last().text;
+        EXPECT_NE(prompt.Last().text.find("Nothing was written"), std::string::npos);
+        EXPECT_EQ(Rows(table), tableBefore);
+        EXPECT_EQ(boxes(), boxesBefore);
+        EXPECT_EQ(session.SqlText, "what the last report left");
+    }
+
+    // Held in its reading of the sales: a department saved in a second
+    // window is stored at once, the window takes typing, and, let go, the
+    // run writes what it worked out.
+    gate->Close();
+    gate->HoldAt("Sum(Total) as TotalAmount", 1);
+    prompt.Clear();
+    QTest::mouseClick(w->btnPercents, Qt::LeftButton);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
+    {
+        auto second = std::make_unique<reference::FrmDepartment>(session);
+        second->Load();
+        second->Description.SetText("Spices");
+        QTest::mouseClick(&second->btnSave, Qt::LeftButton);
+    }
+    EXPECT_EQ(lockWaits, 0);
+    EXPECT_EQ(Rows("select DepartmentName from Department where DepartmentID=5"),
+              Strings{"Spices"});
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_NE(prompt.Last().text.find("saved as Department 5"), std::string::npos)
+        << prompt.Last().text;
+    prompt.Clear();
+    Type(w->SP, "5");
+    Type(w->SP, "4");
+    EXPECT_EQ(w->SP->Text(), "4");
+    EXPECT_TRUE(w->CalculatingPercentages());
+    EXPECT_EQ(Rows(table), tableBefore);
+    gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !w->CalculatingPercentages(); }));
+    EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
+    // By hand. Grocery: bought 1000; sold 1100 (6 March) + 20 + 6.75 - 100
+    // + 15 + 12 (4 March) = 1053.75, 5.375 % on its cost, halved to the even
+    // 5.38. Dairy: bought 500, opening 100, closing -50, sold 660: 20 % on
+    // 550. The toys: bought 300, nothing sold. خضار: bought 40 + 20 (not the
+    // 700 of 3 February), sold 50 + 20: 16.67 % on 60.
+    const Strings made = {"1|Grocery|1000|0|1053.75|0|5.38|1000|1|0",
+                          "2|Dairy|500|100|660|-50|20|550|1|0",
+                          "3|Kid's Toys|300|0|0|0|-100|300|2|0", "4|خضار|60|0|70|0|16.67|60|1|0"};
+    EXPECT_EQ(Rows(table), made);
+    // 1000 + 500 + 300 + 60; 1053.75 + 660 + 70; raised by 10 % and 4 %
+    EXPECT_EQ(boxes(), (Strings{"1860", "1783.75", "2046", "1855.1"}));
+    EXPECT_EQ(session.SqlText.rfind(" Select DepartmentName,", 0), 0u) << session.SqlText;
+    EXPECT_EQ(lockWaits, 0);
+
+    // The rules' run on the shop's table itself gives the same.
+    gate->Open();
+    rules::reports::DepartmentBoxes b;
+    b.from = rulestest::kFrom;
+    b.to = rulestest::kTo;
+    b.allSuppliers = true;
+    b.allDepartments = true;
+    rules::reports::DepartmentFilters f;
+    Exec("delete from DepartmentNetPurchaseSale");
+    const rules::reports::PercentTotals t = rules::reports::CalculatePercentage(*db, b, f);
+    ASSERT_FALSE(t.Refused()) << t.refusal;
+    EXPECT_DOUBLE_EQ(t.purchases, 1860);
+    EXPECT_DOUBLE_EQ(t.sales, 1783.75);
+    EXPECT_EQ(Rows(table), made);
+    EXPECT_GE(gated->workers.load(), static_cast<int>(std::size(steps)) + 1);
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ TEST(DepartmentScreen, PercentagesAndTheDepartmentSheetOnTheDemoShop) {
     TypeInto(w->PP, "10");
     TypeInto(w->SP, "5");
     QTest::mouseClick(w->btnPercents, Qt::LeftButton);
+    // worked out off the window's thread: the boxes are filled at its end
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !w->CalculatingPercentages(); }));
     Settle();
     EXPECT_EQ(screen.prompt.Count(), 0) << screen.prompt.Last().text;
     EXPECT_GT(w->PA->Number(), 0);
