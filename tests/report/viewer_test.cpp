@@ -1487,7 +1487,10 @@ TEST_F(ShowReportTest, ARunInAReusedWindowClearsTheLastReportAtOnce) {
         std::shared_ptr<fixtures::WorkerGate> gate;
         ~OpenAtEnd() { gate->Open(); }
     } openAtEnd{gate};
-    ShowReportWhenRead(s, reports->New("TestItemList"), read);
+    ShowRequest request;
+    request.design = reports->New("TestItemList");
+    request.read = read;
+    Show(s, std::move(request));
     ASSERT_EQ(reports->OpenViewer(), window);  // the same window, reused
     ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }, 60000));
     QCoreApplication::processEvents();
