@@ -388,11 +388,13 @@ TEST_F(ShowReportTest, AWorkTableSheetIsMadeOffTheWindowsThread) {
         report::RowsRead::ShortRead background(0, 0);
         std::thread::id doneOn;
         int doneRows = -1;
-        ASSERT_TRUE(core::RunReport(s, run, fill, [&](const sql::Recordset& rows) {
+        run.fill = fill;
+        run.done = [&](const sql::Recordset& rows) {
             doneOn = std::this_thread::get_id();
             doneRows = rows.RecordCount();
             return true;
-        }));
+        };
+        ASSERT_TRUE(core::RunReport(s, run));
         ASSERT_NE(reports->OpenViewer(), nullptr);
         ASSERT_TRUE(fixtures::WaitUntil([&] { return !Viewer().Busy(); }, 60000));
         EXPECT_EQ(told.toStdString(), "");
@@ -443,7 +445,9 @@ TEST_F(ShowReportTest, CancelStopsAWorkTableSheetWhileItIsFilled) {
     run.query = "SELECT n FROM Work";
     report::RowsRead::ShortRead background(0, 0);
     bool done = false;
-    ASSERT_TRUE(core::RunReport(s, run, fill, [&](const sql::Recordset&) { return done = true; }));
+    run.fill = fill;
+    run.done = [&](const sql::Recordset&) { return done = true; };
+    ASSERT_TRUE(core::RunReport(s, run));
     QPointer<frmPrint> window = reports->OpenViewer();
     ASSERT_FALSE(window.isNull());
     ReportViewer& viewer = Viewer();
@@ -594,7 +598,12 @@ TEST_F(ShowReportTest, ALongListingShowsItsOwnFirstPageWhileTheRestIsRead) {
         options.noticeSoFar = [] {
             return std::string("Not final so far: OFFICE2 is posting the counters' bills");
         };
-        ShowReportIn(viewer, s, d, query, {}, options);
+        ShowRequest request;
+        request.design = d;
+        request.query = query;
+        request.viewer = &viewer;
+        request.options = options;
+        Show(s, std::move(request));
         ASSERT_TRUE(fixtures::WaitUntil([&] { return (shown.count()) == (1); }, 60000));
         EXPECT_EQ(viewer.ReportSource(), d);
         EXPECT_GT(viewer.PageCount(), 100);
@@ -751,7 +760,9 @@ TEST_F(ShowReportTest, HoldsOnlyTheFieldsItsDesignReads) {
 TEST_F(ShowReportTest, BarCodeReportPrintsFromItsOwnData) {
     s.SqlText = "earlier query";
     s.SharedRs = s.MainConnection->Execute(kItemQuery);
-    ShowReportWithoutData(s, reports->New("BarCodeReport"));
+    ShowRequest request;
+    request.design = reports->New("BarCodeReport");
+    Show(s, std::move(request));
     EXPECT_EQ(s.SqlText, "earlier query");
     EXPECT_EQ(s.SharedRs.RecordCount(), 2);
     const Lines& lines = Viewer().ShownLines();
@@ -981,7 +992,13 @@ TEST_F(ShowReportTest, WindowWithAViewerOfItsOwn) {
     ShowOptions zoomed;
     zoomed.zoom = 95;
     auto bills = reports->New("TestBillList");
-    ShowReportIn(own, s, bills, kBillQuery, {{"Title", "Counter Report"}}, zoomed);
+    ShowRequest request;
+    request.design = bills;
+    request.query = kBillQuery;
+    request.viewer = &own;
+    request.texts = {{"Title", "Counter Report"}};
+    request.options = zoomed;
+    Show(s, std::move(request));
     EXPECT_EQ(own.ReportSource(), bills);
     EXPECT_EQ(own.Zoom(), 95);
     EXPECT_TRUE(HasLine(own.ShownLines(), "Counter Report"));
@@ -1509,7 +1526,11 @@ TEST_F(ShowReportTest, ALongReportShowsItsFirstPageWhileItsPagesAreCounted) {
 
     ReportViewer atOnce;
     atOnce.SetBackgroundFrom(1000000);
-    ShowReportIn(atOnce, s, reports->New("TestItemList"), rows);
+    ShowRequest request;
+    request.design = reports->New("TestItemList");
+    request.rows = rows;
+    request.viewer = &atOnce;
+    Show(s, std::move(request));
     ASSERT_TRUE(atOnce.Counted());
     EXPECT_EQ(v.PageCount(), atOnce.PageCount());
     EXPECT_GT(firstShown, 0);
@@ -1579,7 +1600,10 @@ TEST_F(ShowReportTest, ARunInAReusedWindowClearsTheLastReportAtOnce) {
         std::shared_ptr<fixtures::WorkerGate> gate;
         ~OpenAtEnd() { gate->Open(); }
     } openAtEnd{gate};
-    ShowReportWhenRead(s, reports->New("TestItemList"), read);
+    ShowRequest request;
+    request.design = reports->New("TestItemList");
+    request.read = read;
+    Show(s, std::move(request));
     ASSERT_EQ(reports->OpenViewer(), window);  // the same window, reused
     ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }, 60000));
     QCoreApplication::processEvents();
