@@ -114,7 +114,7 @@ WalkResult WalkCounters(CounterAccess& s, std::string_view counterList, const Wa
     }
     const size_t length = counterList.size();  // taken once
     for (size_t i = 0; i < length; ++i) {
-        if (hooks.Cancelled && hooks.Cancelled()) {
+        if ((hooks.Cancelled && hooks.Cancelled()) || (hooks.StopAsked && hooks.StopAsked())) {
             result.cancelled = true;
             break;
         }

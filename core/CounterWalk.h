@@ -113,11 +113,16 @@ struct WalkOptions {
 };
 
 // Told while a walk runs, for a progress display; Cancelled is asked before
-// each counter, and a true answer ends the walk there.
+// each counter, and a true answer ends the walk there. StopAsked is asked
+// by a counter's work between its pieces that each end whole (a transfer's
+// bills), and before each counter: a true answer ends the work there, what
+// it did staying done, and the walk with it. It runs no events: the work
+// may be holding a transaction.
 struct WalkHooks {
     std::function<void(const CounterVisit& starting)> Starting;
     std::function<void(const CounterVisit& visited)> Visited;
     std::function<bool()> Cancelled;
+    std::function<bool()> StopAsked;
 };
 
 struct WalkResult {

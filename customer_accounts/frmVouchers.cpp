@@ -868,13 +868,14 @@ void frmVouchers::ShowSummary(const char* what, const rules::accounts::AccountRe
     // with the report window's bar and Cancel (here where the database gives
     // no such connection). A sheet of nothing is told instead, with the
     // window's caption.
-    core::RunReport(session, run, std::move(fill),
-                    [&session, empty = r.empty, caption = Caption()](const sql::Recordset& rows) {
-                        if (rows.RecordCount() > 0) return true;
-                        ui::Prompt& p = session.prompt ? *session.prompt : ui::DesktopPrompt();
-                        p.Message(empty, ui::Buttons::Ok, ui::Icon::Information, caption);
-                        return false;
-                    });
+    run.fill = std::move(fill);
+    run.done = [&session, empty = r.empty, caption = Caption()](const sql::Recordset& rows) {
+        if (rows.RecordCount() > 0) return true;
+        ui::Prompt& p = session.prompt ? *session.prompt : ui::DesktopPrompt();
+        p.Message(empty, ui::Buttons::Ok, ui::Icon::Information, caption);
+        return false;
+    };
+    core::RunReport(session, run);
 }
 
 void frmVouchers::RunTrialSummary(rules::accounts::SummaryForm form) {
@@ -969,14 +970,17 @@ void frmVouchers::PrintR_Click() {
         report::ShowReport(session, design, rows, texts);
         return;
     }
-    report::ShowOptions options;
-    options.keepRows = true;
-    report::ShowReportWhenRead(session, design, std::move(read), texts, options,
-                               [shown, ledger](const sql::Recordset&) {
-                                   shown(*ledger);
-                                   ledger->rows = sql::Recordset();  // the viewer holds them
-                                   return true;
-                               });
+    report::ShowRequest request;
+    request.design = design;
+    request.read = std::move(read);
+    request.accept = [shown, ledger](const sql::Recordset&) {
+        shown(*ledger);
+        ledger->rows = sql::Recordset();  // the viewer holds them
+        return true;
+    };
+    request.texts = texts;
+    request.options.keepRows = true;
+    report::Show(session, std::move(request));
 }
 
 void frmVouchers::Profit_Click() {

@@ -4,7 +4,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
 #include "core/CounterWalk.h"
 #include "core/Errors.h"
@@ -35,6 +39,9 @@
 namespace day_closing {
 
 namespace {
+
+// How often a transfer lets the window's events run between bills.
+constexpr qint64 kEventsEveryMs = 40;
 
 // The window's size as designed (14745 x 9255 twips).
 constexpr int kWidth = 983;
@@ -282,6 +289,66 @@ FrmDailyReport::FrmDailyReport(core::Session& session, QWidget* parent)
     SetFirstFocus(FDate);
 }
 
+// While a counter's transfer holds the office's transaction, the window's
+// events run between bills so that the bar moves and Stop can be pressed.
+// Any other click or key (or a window's close) could reach a window whose
+// save would join that transaction, and go with it if it failed: it is held
+// here and given back, in its order, once the counter is done.
+class FrmDailyReport::StopOnlyInput : public QObject {
+  public:
+    explicit StopOnlyInput(QWidget* stop) : stop_(stop) { qApp->installEventFilter(this); }
+    ~StopOnlyInput() override {
+        qApp->removeEventFilter(this);
+        for (auto& [to, e] : held_)
+            if (to) QCoreApplication::postEvent(to, e.release());
+    }
+    StopOnlyInput(const StopOnlyInput&) = delete;
+    StopOnlyInput& operator=(const StopOnlyInput&) = delete;
+
+  protected:
+    bool eventFilter(QObject* to, QEvent* e) override {
+        if (!Held(to, e->type()) || OnStop(to, e)) return false;
+        held_.emplace_back(to, std::unique_ptr<QEvent>(e->clone()));
+        return true;
+    }
+
+  private:
+    static bool Held(QObject* to, QEvent::Type t) {
+        switch (t) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::Shortcut:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TabletPress:
+            case QEvent::TabletRelease:
+                return true;
+            case QEvent::Close:  // the desktop's close of a window, not one the program sends
+                return to->isWindowType();
+            default:
+                return false;
+        }
+    }
+    // A press or release on Stop itself, given to Stop or to the window
+    // that holds it.
+    bool OnStop(QObject* to, QEvent* e) const {
+        if (!stop_ || !stop_->isVisible() || !stop_->isEnabled()) return false;
+        if (to == stop_) return true;
+        if (!to->isWindowType()) return false;
+        const auto* mouse = dynamic_cast<const QMouseEvent*>(e);
+        return mouse &&
+               stop_->rect().contains(stop_->mapFromGlobal(mouse->globalPosition()).toPoint());
+    }
+    QPointer<QWidget> stop_;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+};
+
 FrmDailyReport::~FrmDailyReport() = default;
 
 void FrmDailyReport::Form_Load() {
@@ -394,10 +461,12 @@ core::WalkHooks FrmDailyReport::BeginWalk(const std::string& counterList) {
         QCoreApplication::processEvents();
         return stopAsked_;
     };
+    hooks.StopAsked = [this] { return stopAsked_; };
     return hooks;
 }
 
 void FrmDailyReport::EndWalk() {
+    heldInput_.reset();
     walking_ = false;
     cmdStop->hide();
     Bar->setValue(0);
@@ -507,6 +576,7 @@ core::WalkHooks FrmDailyReport::BeginTransfer(const std::string& counterList,
     core::WalkHooks hooks = BeginWalk(counterList);
     // The bar counts the bills of the counter being worked on.
     hooks.Visited = [this](const core::CounterVisit& v) {
+        heldInput_.reset();  // the counter is done: what was held goes on
         if (v.state == core::CounterVisit::State::NotReached)
             SetCaption(v.thisDiskFull ? FullDiskCaption()
                                       : "Counter " + std::to_string(v.place) + " is Off ");
@@ -521,12 +591,18 @@ core::WalkHooks FrmDailyReport::BeginTransfer(const std::string& counterList,
         if (done == 0) {
             if (total > 0) SetCaption(Session().ShopName);
             Bar->setRange(0, std::max(1, total));
+            if (!heldInput_) heldInput_ = std::make_unique<StopOnlyInput>(cmdStop);
+            sinceEvents_.start();
         }
         Bar->setValue(std::min(done, Bar->maximum()));
-        // Called inside the office's transaction: the bar is painted, but a
-        // click or key waits for the counter's end, or a save in another
-        // window would join this transaction and go if it fails.
-        if (done % 50 == 0) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Called between bills, inside the office's transaction: the bar is
+        // painted and Stop taken (asked before the next bill), but every
+        // other click or key waits for the counter's end, or a save in
+        // another window would join this transaction and go if it fails.
+        if (sinceEvents_.elapsed() >= kEventsEveryMs) {
+            QCoreApplication::processEvents();
+            sinceEvents_.start();
+        }
     };
     return hooks;
 }
@@ -543,10 +619,13 @@ void FrmDailyReport::ShowCounterReport(rules::day_closing::CounterWiseBillSource
         return;
     }
     const std::shared_ptr<report::Design> design = s.reports->Shared("CounterReport");
-    const report::TextValues texts = {
+    report::ShowRequest request;
+    request.design = design;
+    request.viewer = CRVS;
+    request.texts = {
         {"ShopName", s.ShopName},
         {"Title", rules::day_closing::CounterReportTitle(FDate->Value(), TDate->Value())}};
-    report::ShowOptions o;
+    report::ShowOptions& o = request.options;
     o.keepQuery = false;
     // A day of a big shop's bills takes a while to gather: its work table is
     // filled and read on a connection of its own, off the window's thread,
@@ -571,17 +650,18 @@ void FrmDailyReport::ShowCounterReport(rules::day_closing::CounterWiseBillSource
                 main, [&] { rows = CounterWiseSaleRows(main, source, mode, day); });
         }
         s.SharedRs = rows;
-        report::ShowReportIn(*CRVS, s, design, rows, texts, o);
+        request.rows = rows;
+        report::Show(s, std::move(request));
         return;
     }
     o.keepRows = true;
     o.noticeSoFar = [looks] { return looks->End(); };
-    report::ShowReportWhenReadIn(*CRVS, s, design, std::move(read), texts, o,
-                                 [looks, design](const sql::Recordset&) {
-                                     if (std::string notice = looks->End(); !notice.empty())
-                                         design->SetNotice(notice);
-                                     return true;
-                                 });
+    request.read = std::move(read);
+    request.accept = [looks, design](const sql::Recordset&) {
+        if (std::string notice = looks->End(); !notice.empty()) design->SetNotice(notice);
+        return true;
+    };
+    report::Show(s, std::move(request));
 }
 
 void FrmDailyReport::EndTransfer(bool allWell, const std::string& summary,

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QProgressBar>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +42,8 @@ namespace day_closing {
 // is read once, each counter is tried once, the caption names a counter that
 // cannot be reached by its place in the list, the bar counts the places, and
 // Stop ends the run before the next counter. The window stays responsive
-// between counters.
+// between counters. Post and Clear Bill take Stop between bills too: the
+// bills before it stay transferred whole, the rest wait for the next run.
 class FrmDailyReport : public core::SessionWindow {
     Q_OBJECT
   public:
@@ -219,6 +222,11 @@ class FrmDailyReport : public core::SessionWindow {
 
     bool walking_ = false;
     bool stopAsked_ = false;
+    // While a counter's bills are transferred: the clicks and keys other
+    // than Stop's, held until the counter is done (FrmDailyReport.cpp).
+    class StopOnlyInput;
+    std::unique_ptr<StopOnlyInput> heldInput_;
+    QElapsedTimer sinceEvents_;  // since the window's events last ran during a transfer
 };
 
 // Registers the window under "FrmDailyReport", a child of the main window.

@@ -34,6 +34,7 @@
 #include "core/ui/WindowRoutines.h"
 #include "goods_received/TestPrint.h"
 #include "rules/GrnOpen.h"
+#include "rules/StockLedger.h"
 #include "windows/EntryLines.h"
 
 namespace goods_received {
@@ -927,11 +928,11 @@ void frmPurchase::GrdDetails_CellEdited(int col) {
 void frmPurchase::ShowFloorQty(int row) {
     auto& g = GrdDetails;
     if (row < 0 || row >= g.Rows()) return;
-    // As the save splits the line in the stock ledger: what is accepted and
-    // free, less the warehouse's part.
-    g.SetCellText(row, colFQty,
-                  Num(g.CellNumber(row, "AcceptQty") + g.CellNumber(row, "FreeQty") -
-                      g.CellNumber(row, "wQty")));
+    // As the save splits the line in the stock ledger.
+    g.SetCellText(
+        row, colFQty,
+        Num(rules::stock::FloorPart(g.CellNumber(row, "AcceptQty"), g.CellNumber(row, "FreeQty"),
+                                    g.CellNumber(row, "wQty"))));
 }
 
 void frmPurchase::GrdDetails_RowsChanged() {

@@ -476,15 +476,13 @@ void frmPurchaseReportDetail::Present(
     if (report.grnList) txtGrn->SetText(*report.grnList);
     ui::BusyCursor busy;
     if (report.fill) {
-        std::shared_ptr<core::ReadingLooks> looks;
+        report.run.fill = report.fill;
         if (report.overBills)
-            looks = rules::day_closing::PostingLooks(core::MainConnectionOf(Session()));
-        core::RunReport(Session(), report.run, report.fill, {}, looks);
-    } else if (report.rowsOfQuery) {
-        core::RunReport(Session(), report.run);
-    } else {
-        core::RunReport(Session(), report.run, report.rows);
+            report.run.looks = rules::day_closing::PostingLooks(core::MainConnectionOf(Session()));
+    } else if (!report.rowsOfQuery) {
+        report.run.rows = report.rows;
     }
+    core::RunReport(Session(), report.run);
 }
 
 void frmPurchaseReportDetail::ShowDailyGrnList() {

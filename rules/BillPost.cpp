@@ -326,9 +326,12 @@ void MarkOnTill(sql::Connection& till, const Transfer& tr, const std::vector<ToM
 }
 
 // The bills in chunks: each chunk copied in one office transaction (a
-// savepoint per bill), committed, and then marked on the till.
+// savepoint per bill), committed, and then marked on the till. Stop is taken
+// between bills: the chunk so far is committed and marked as a whole chunk
+// is, and the bills from there on are not touched.
 void RunTransfer(sql::Connection& main, sql::Connection& till, const std::vector<TillBill>& bills,
-                 const Transfer& tr, int total, const BillProgress& progress, PostedCounter& out) {
+                 const Transfer& tr, int total, const BillProgress& progress, const BillStop& stop,
+                 PostedCounter& out) {
     total = std::max<int>(total, static_cast<int>(bills.size()));
     int done = 0;
     if (progress) progress(0, total);
@@ -336,10 +339,15 @@ void RunTransfer(sql::Connection& main, sql::Connection& till, const std::vector
         const size_t end = std::min(bills.size(), first + kBillsPerCommit);
         std::vector<ToMark> marks;
         std::vector<RefusedBill> refused;
+        size_t stoppedAt = end;  // the first bill Stop left as it is
         try {
             sql::Transaction office(main);
             if (tr.chunkBegins) tr.chunkBegins();
             for (size_t i = first; i < end; ++i) {
+                if (stop && stop()) {
+                    stoppedAt = i;
+                    break;
+                }
                 const TillBill& b = bills[i];
                 if (progress) progress(++done, total);
                 const std::string why = tr.refusal(b);
@@ -376,6 +384,17 @@ void RunTransfer(sql::Connection& main, sql::Connection& till, const std::vector
         }
         out.refused.insert(out.refused.end(), refused.begin(), refused.end());
         MarkOnTill(till, tr, marks, out);
+        if (stoppedAt < end) {
+            const size_t after = bills.size() - stoppedAt - 1;
+            out.stopPressed = true;
+            out.stopped = "Stop was pressed before " +
+                          BillName(bills[stoppedAt].billNo, bills[stoppedAt].types) + ": it" +
+                          (after == 0 ? std::string()
+                                      : " and the " + std::to_string(after) + " bill" +
+                                            (after == 1 ? "" : "s") + " after it") +
+                          " stay as they are on the counter, for " + tr.next;
+            return;
+        }
     }
 }
 
@@ -519,6 +538,8 @@ void WalkTransferCounters(OfficeWriteWatch& main, sql::Connection& office, core:
         core::WalkCountersListing(s, counterList, options, open, transfer, hooks, result.counters);
     result.blankList = walk.blankList;
     result.cancelled = walk.cancelled;
+    for (const PostedCounter& c : result.counters)
+        result.cancelled = result.cancelled || c.stopPressed;
     result.officeNotWritten = OfficeDiskFull(s, office, main.Failed(), main.SaidFull());
 }
 
@@ -577,7 +598,21 @@ std::string PostResult::Text() const {
         if (!c.stopped.empty()) t << "\n  Stopped: " << c.stopped;
         t << "\n";
     }
-    if (cancelled) t << "The transfer was stopped before the next counter.\n";
+    if (cancelled) {
+        int done = 0;
+        bool midCounter = false;
+        for (const PostedCounter& c : counters) {
+            done += c.posted + c.replaced;
+            midCounter = midCounter || c.stopPressed;
+        }
+        const char* what = cleared ? "transferred" : "posted";
+        if (midCounter)
+            t << "Stop was pressed: " << done << " bill" << (done == 1 ? " was " : "s were ")
+              << what << " before it, each whole; the bills after it wait for the next "
+              << (cleared ? "Clear Bill" : "Post") << ".\n";
+        else
+            t << "The transfer was stopped before the next counter.\n";
+    }
     if (counters.empty() && !blankList) t << "No counter was named: no bill was transferred.\n";
     std::string text = t.str();
     while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -585,7 +620,7 @@ std::string PostResult::Text() const {
 }
 
 PostedCounter PostTillBills(sql::Connection& main, sql::Connection& till, const QDate& day,
-                            const BillProgress& progress) {
+                            const BillProgress& progress, const BillStop& stop) {
     PostedCounter out;
     const sql::Value dayValue = core::SqlDateValue(day);
     // One consistent reading of the counter's bills of the day, their lines
@@ -662,7 +697,7 @@ PostedCounter PostTillBills(sql::Connection& main, sql::Connection& till, const 
                 " copied); it stays unposted there and the next Post brings the office copy up "
                 "to date"};
     };
-    RunTransfer(main, till, bills, tr, total, progress, out);
+    RunTransfer(main, till, bills, tr, total, progress, stop, out);
     return out;
 }
 
@@ -689,14 +724,14 @@ PostResult PostBills(sql::Connection& office, core::CounterAccess& s, std::strin
     WalkTransferCounters(
         main, office, s, counterList, hooks, open,
         [&](sql::Connection& till, const core::CounterVisit&) {
-            return PostTillBills(main, till, day, progress);
+            return PostTillBills(main, till, day, progress, hooks.StopAsked);
         },
         result);
     return result;
 }
 
 PostedCounter ClearTillBills(sql::Connection& main, sql::Connection& till, int counter,
-                             const QDate& day, const BillProgress& progress) {
+                             const QDate& day, const BillProgress& progress, const BillStop& stop) {
     PostedCounter out;
     const std::vector<sql::Value> where = {sql::Value(counter), core::SqlDateValue(day)};
     std::vector<TillBill> bills;
@@ -753,7 +788,7 @@ PostedCounter ClearTillBills(sql::Connection& main, sql::Connection& till, int c
                 " copied); it stays untransferred there and the next Clear Bill brings the "
                 "office copy up to date"};
     };
-    RunTransfer(main, till, bills, tr, total, progress, out);
+    RunTransfer(main, till, bills, tr, total, progress, stop, out);
     return out;
 }
 
@@ -769,7 +804,7 @@ PostResult ClearBills(sql::Connection& office, core::CounterAccess& s, std::stri
     WalkTransferCounters(
         main, office, s, counterList, hooks, open,
         [&](sql::Connection& till, const core::CounterVisit& v) {
-            return ClearTillBills(main, till, v.counter[0] - '0', day, progress);
+            return ClearTillBills(main, till, v.counter[0] - '0', day, progress, hooks.StopAsked);
         },
         result);
     return result;

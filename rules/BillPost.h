@@ -62,6 +62,8 @@ struct PostedCounter {
     // Why the counter's transfer stopped before its last bill ("" when it
     // did not): the bills not reached stay unposted.
     std::string stopped;
+    // It stopped because Stop was pressed (between two bills).
+    bool stopPressed = false;
 
     bool AllPosted() const;
 };
@@ -93,17 +95,22 @@ using BillProgress = std::function<void(int done, int total)>;
 // How many bills go to the office in one commit.
 inline constexpr int kBillsPerCommit = 500;
 
+// Asked before each bill (WalkHooks::StopAsked): true ends the counter's
+// transfer there; the bills before it stay posted whole, it and the bills
+// after it stay as they are on the counter.
+using BillStop = std::function<bool()>;
+
 // Posts the unposted bills of `day` of one till into the office (`main`).
 PostedCounter PostTillBills(sql::Connection& main, sql::Connection& till, const QDate& day,
-                            const BillProgress& progress = {});
+                            const BillProgress& progress = {}, const BillStop& stop = {});
 
 // The transfer, while no other station posts or clears bills on the shop
 // (else nothing is done and the result says who is busy): the office's
 // SaleCheckTable is emptied (the till checks after
 // the transfer fill it again), then each counter of the list is visited (the
 // digit 0 is the till on this computer's database server, ".") and its bills
-// of `day` posted. Call TransferRefusal first. `counters` names this station
-// in the lock and holds the walk's state.
+// of `day` posted; hooks.StopAsked is asked before each bill. Call TransferRefusal first.
+// `counters` names this station in the lock and holds the walk's state.
 PostResult PostBills(sql::Connection& main, core::CounterAccess& counters,
                      std::string_view counterList, const QDate& day,
                      const core::WalkHooks& hooks = {},
@@ -120,7 +127,8 @@ PostResult PostBills(sql::Connection& main, core::CounterAccess& counters,
 // or the office holds it more than once. Marks follow the office commit, as
 // for Post.
 PostedCounter ClearTillBills(sql::Connection& main, sql::Connection& till, int counter,
-                             const QDate& day, const BillProgress& progress = {});
+                             const QDate& day, const BillProgress& progress = {},
+                             const BillStop& stop = {});
 // Clear Bill takes turns with Post as the transfer does.
 PostResult ClearBills(sql::Connection& main, core::CounterAccess& counters,
                       std::string_view counterList, const QDate& day,

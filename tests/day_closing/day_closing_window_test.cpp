@@ -14,13 +14,17 @@
 #include <QShortcut>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
+#include "core/sql/ForwardingConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Clock.h"
 #include "day_closing/CounterReport.h"
@@ -562,6 +566,105 @@ TEST_F(DailyTransferTest, TheCounterReportIsGatheredOffTheWindowsThread) {
     EXPECT_NE(lines[at("2 | Morning")].find("10.00"), std::string::npos)
         << lines[at("2 | Morning")];
     EXPECT_EQ(session.SharedRs.RecordCount(), 3);
+}
+
+// A connection that runs `press` as the office takes the header of the
+// counter's nth bill: a Stop pressed at that moment, during that bill's copy.
+class PressAtBill : public sql::ForwardingConnection {
+  public:
+    PressAtBill(std::unique_ptr<sql::Connection> inner, int nth, std::function<void()> press)
+        : ForwardingConnection(std::move(inner)), nth_(nth), press_(std::move(press)) {}
+    sql::Recordset Execute(std::string_view text) override {
+        Step(text);
+        return ForwardingConnection::Execute(text);
+    }
+    sql::Recordset Execute(std::string_view text, const std::vector<sql::Value>& params) override {
+        Step(text);
+        return ForwardingConnection::Execute(text, params);
+    }
+
+  private:
+    void Step(std::string_view text) {
+        if (text.find("INSERT INTO BillMaster") != std::string_view::npos && ++seen_ == nth_)
+            press_();
+    }
+    int nth_;
+    std::function<void()> press_;
+    int seen_ = 0;
+};
+
+// A counter's day of many bills, Stop pressed (and keys typed into the
+// window) while the office takes bill 12: Stop is taken between bills, so
+// bills 1 to 12 are in the office whole and marked posted on the counter,
+// bills 13 to 30 and the next counter's are untouched on both sides, and the
+// window says how many bills were posted. The keys wait for the counter's
+// end (a save they start would join the office's transaction) and land
+// then. The next Post brings the rest.
+TEST_F(DailyTransferTest, StopDuringACountersBillsIsTakenBetweenBills) {
+    constexpr int kBills = 30;
+    constexpr int kStopAt = 12;
+    {
+        auto t1 = tills.Open(1);
+        for (int no = 1; no <= kBills; ++no)
+            AddTillBill(*t1, 1, no, no % 5 == 0 ? 2 : 1, 30 + no, 0,
+                        {{100, 1, 10.0 + no, 8}, {100, 2, 10, 8}}, no % 2 ? 1 : 2);
+        auto t2 = tills.Open(2);
+        AddTillBill(*t2, 2, 1, 1, 10, 0, {{100, 1, 10, 8}});
+    }
+    std::string typedAtStop = "not pressed";
+    session.MainConnection =
+        std::make_unique<PressAtBill>(std::move(session.MainConnection), kStopAt, [&] {
+            QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+            QTest::keyClicks(w->DeptID, "Ba");
+            typedAtStop = w->DeptID->Text();
+        });
+    w->CounterList->SetText("12");
+    QTest::mouseClick(w->cmdEndDay, Qt::LeftButton);
+    EXPECT_EQ(typedAtStop, "");
+    EXPECT_EQ(w->DeptID->Text(), "Ba");
+    Rows first, rest, lines;
+    for (int no = 1; no <= kBills; ++no)
+        (no <= kStopAt ? first : rest).push_back(std::to_string(no));
+    for (int no = 1; no <= kStopAt; ++no)
+        lines.push_back(std::to_string(no) + "|2|" + std::to_string(30 + no));
+    EXPECT_EQ(RowsOf(Main(), "select BillNo from BillMaster order by BillNo"), first);
+    EXPECT_EQ(RowsOf(Main(),
+                     "select BillNo, count(*), sum(Qty * Price) from BillDetail group by BillNo "
+                     "order by BillNo"),
+              lines);
+    {
+        auto t1 = tills.Open(1);
+        EXPECT_EQ(RowsOf(*t1, "select BillNo from BillMaster where post=1 order by BillNo"), first);
+        EXPECT_EQ(RowsOf(*t1, "select BillNo from BillMaster where post=0 order by BillNo"), rest);
+        EXPECT_EQ(RowsOf(*t1, "select count(*) from BillDetail where post=1"),
+                  Rows{std::to_string(2 * kStopAt)});
+        EXPECT_EQ(RowsOf(*t1, "select count(*) from BillDetail where post=0"),
+                  Rows{std::to_string(2 * (kBills - kStopAt))});
+        auto t2 = tills.Open(2);
+        EXPECT_EQ(RowsOf(*t2, "select count(*) from BillMaster where post=0"), Rows{"1"});
+    }
+    EXPECT_EQ(w->Caption(), std::string(52, ' ') + "Transfer Finished, Not Every Bill Posted");
+    ASSERT_GE(prompt.shown.size(), 1u);
+    const std::string& said = prompt.shown[0].text;
+    EXPECT_EQ(prompt.shown[0].icon, ui::Icon::Exclamation);
+    EXPECT_NE(said.find("Counter 1 (Counter1): 12 posted"), std::string::npos) << said;
+    EXPECT_NE(said.find("Stop was pressed before bill 13 (type 1): it and the 17 bills after it"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Stop was pressed: 12 bills were posted before it"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("Counter 2"), std::string::npos) << said;
+    EXPECT_FALSE(w->Walking());
+
+    // again: the rest come, nothing is doubled
+    prompt.Clear();
+    w->cmdEndDay_Click();
+    EXPECT_EQ(RowsOf(Main(), "select CounterID, count(*) from BillMaster group by CounterID"),
+              (Rows{"1|30", "2|1"}));
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from BillDetail"), Rows{"61"});
+    ASSERT_GE(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.shown[0].text.find("Counter 1 (Counter1): 18 posted"), std::string::npos)
+        << prompt.shown[0].text;
 }
 
 TEST_F(DailyTransferTest, PostWithAnUnreachableCounterOrARefusedBillSaysSo) {

@@ -208,4 +208,47 @@ TEST_F(ClearBillTest, AFaultAtAnyStatementKeepsEachBillWholeOrAbsentAndTheNextRu
         });
 }
 
+// Stop asked between bills (WalkHooks::StopAsked) ends Clear Bill there:
+// the bills before it are in the office whole and marked on the counter,
+// the rest are untouched on both sides, and the next counter is not
+// visited; the next run brings the rest.
+TEST_F(ClearBillTest, StopBetweenBillsKeepsTheBillsBeforeItWholeAndTouchesNoOther) {
+    {
+        auto t1 = tills.Open(1);
+        for (int no = 1; no <= 9; ++no)
+            AddCleared(*t1, 1, no, no == 4 ? 4 : 1, 10 + 2 * no,
+                       {{100, 1, 10, 8}, {100, 1, 2.0 * no, 1}});
+        auto t2 = tills.Open(2);
+        AddCleared(*t2, 2, 1, 1, 10, {{100, 1, 10, 8}});
+    }
+    int started = 0;
+    core::WalkHooks hooks;
+    hooks.StopAsked = [&] { return started >= 5; };
+    const rules::day_closing::PostResult r = rules::day_closing::ClearBills(
+        *session.MainConnection, *fixtures::CountersOf(session), "12", kDay, hooks,
+        core::TillOpener(), [&](int done, int) { started = done; });
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.AllPosted());
+    ASSERT_EQ(r.counters.size(), 1u) << r.Text();
+    EXPECT_TRUE(r.counters[0].stopPressed);
+    EXPECT_EQ(r.counters[0].posted, 5);
+    EXPECT_NE(r.Text().find("Stop was pressed before bill 6 (type 1): it and the 3 bills after it"),
+              std::string::npos)
+        << r.Text();
+    EXPECT_NE(r.Text().find("5 bills were transferred before it"), std::string::npos) << r.Text();
+    EXPECT_EQ(RowsOf(Main(),
+                     "select BillNo, Types, count(*), sum(Qty * Price) from BillDetailClear group "
+                     "by BillNo, Types order by BillNo"),
+              (Rows{"1|1|2|12", "2|1|2|14", "3|1|2|16", "4|4|2|18", "5|1|2|20"}));
+    EXPECT_EQ(Marks(1), (Rows{"1|1|1|2", "2|1|1|2", "3|1|1|2", "4|4|1|2", "5|1|1|2", "6|1|0|0",
+                              "7|1|0|0", "8|1|0|0", "9|1|0|0"}));
+    EXPECT_EQ(Marks(2), Rows{"1|1|0|0"});
+
+    const rules::day_closing::PostResult again = rules::day_closing::ClearBills(
+        *session.MainConnection, *fixtures::CountersOf(session), "12", kDay);
+    EXPECT_TRUE(again.AllPosted()) << again.Text();
+    EXPECT_EQ(RowsOf(Main(), "select CounterID, count(*) from BillMasterClear group by CounterID"),
+              (Rows{"1|9", "2|1"}));
+}
+
 }  // namespace
