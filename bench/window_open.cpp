@@ -78,8 +78,7 @@ std::string Numbers(long long n) {
 
 // A date of 2024 from a day number 0..363.
 std::string DayOf(const std::string& day) {
-    return "strftime('%Y-%m-%d 00:00:00', '2024-01-01', '+' || ((" + day +
-           ") % 364) || ' days')";
+    return "strftime('%Y-%m-%d 00:00:00', '2024-01-01', '+' || ((" + day + ") % 364) || ' days')";
 }
 
 void BuildShop(const std::string& file, int scale) {
@@ -89,8 +88,8 @@ void BuildShop(const std::string& file, int scale) {
     db.Open();
     core::BuildShopSchema(db, BACKOFFICE_SCHEMA_DIR, core::setup::RunAllSetupScriptsForNewDatabase);
     sqlite3* h = db.Handle();
-    const long long items = 300000 / scale, billLines = 2000000 / scale,
-                    grnLines = 500000 / scale, vouchers = 400000 / scale, orders = 20000 / scale;
+    const long long items = 300000 / scale, billLines = 2000000 / scale, grnLines = 500000 / scale,
+                    vouchers = 400000 / scale, orders = 20000 / scale;
     const long long notes = grnLines / 20;
     Raw(h, "BEGIN");
     for (int d = 1; d <= 12; ++d) {
@@ -99,9 +98,8 @@ void BuildShop(const std::string& file, int scale) {
                    ", 'Department " + n + "', 1)");
         Raw(h, "INSERT INTO Category (CategoryID, CategoryName, DepartmentID) VALUES (" + n +
                    ", 'Category " + n + "', " + n + ")");
-        Raw(h,
-            "INSERT INTO Sections (DepartmentID, CategoryID, SectionID, SectionName) VALUES (" + n +
-                ", " + n + ", " + n + ", 'Section " + n + "')");
+        Raw(h, "INSERT INTO Sections (DepartmentID, CategoryID, SectionID, SectionName) VALUES (" +
+                   n + ", " + n + ", " + n + ", 'Section " + n + "')");
     }
     Raw(h, Numbers(items) +
                "INSERT INTO ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
@@ -138,8 +136,7 @@ void BuildShop(const std::string& file, int scale) {
                "INSERT INTO PurchaseDetail (GrnNo, types, R, BarCode, Qty, FreeQty, AcceptQty, "
                "RejectQty, Cost, Price, Total, Discount, TotalDiscount, DNetTotal, ItemCode, Post) "
                "SELECT 1 + i / 20, 1, i % 20, 8960000000000 + (i * 31) % " +
-               std::to_string(items) +
-               ", 2, 0, 2, 0, 40, 48, 80, 0, 80, 80, '--', 1 FROM k");
+               std::to_string(items) + ", 2, 0, 2, 0, 40, 48, 80, 0, 80, 80, '--', 1 FROM k");
     Raw(h, Numbers(orders) +
                "INSERT INTO PoMaster (PoNo, Types, PoDate, SupplierID, Remarks, Discount) SELECT "
                "1 + i, 1, " +
@@ -225,8 +222,9 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     const int scale = Scale();
-    const std::string file = bench::CachedShopFile(
-        std::string(kGenerator) + "/" + std::to_string(scale), "windowopen-" + std::to_string(scale));
+    const std::string file =
+        bench::CachedShopFile(std::string(kGenerator) + "/" + std::to_string(scale),
+                              "windowopen-" + std::to_string(scale));
     if (!fs::exists(file)) {
         std::fprintf(stderr, "building the shop %s\n", file.c_str());
         const std::string part = file + ".part";
@@ -315,8 +313,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s said: %s\n", c.name, said.text.c_str());
             prompt.Clear();
             if (trace) {
-                std::printf("%s: opened in %lld ms\n", c.name,
-                            static_cast<long long>(t.elapsed()));
+                std::printf("%s: opened in %lld ms\n", c.name, static_cast<long long>(t.elapsed()));
                 for (size_t i = 0; i < caught.statements.size(); ++i)
                     if (caught.ms[i] >= 1)
                         std::printf("  %8.1f ms  %s\n", caught.ms[i],
@@ -331,7 +328,8 @@ int main(int argc, char** argv) {
             for (const std::string& q : statements) {
                 sqlite3_stmt* st = nullptr;
                 if (sqlite3_prepare_v2(bare, q.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-                    std::fprintf(stderr, "bare: %s in %s\n", sqlite3_errmsg(bare), q.substr(0, 200).c_str());
+                    std::fprintf(stderr, "bare: %s in %s\n", sqlite3_errmsg(bare),
+                                 q.substr(0, 200).c_str());
                     continue;
                 }
                 while (sqlite3_step(st) == SQLITE_ROW) {
@@ -346,8 +344,9 @@ int main(int argc, char** argv) {
             double gap = 0, fill = 0, b = 0;
             auto program = [&] {
                 std::unique_ptr<ui::Window> w;
-                fill = bench::Seconds(
-                    [&] { gap = LongestGap([&] { w = c.open(session); }, [&] { return c.filled(*w); }); });
+                fill = bench::Seconds([&] {
+                    gap = LongestGap([&] { w = c.open(session); }, [&] { return c.filled(*w); });
+                });
             };
             auto bareRun = [&] { b = bench::Seconds(bareSide); };
             if (r % 2 == 0) {

@@ -109,8 +109,8 @@ ListFill* ListFill::Start(QObject& owner, QWidget* origin, sql::Connection& db, 
     }
     fill->rows_ = rows;
     const bool wait = !alwaysOffThread;
-    fill->read_ = report::RowsRead::Start(std::move(reader), std::move(fetch),
-                                          wait ? kWaitRows : 0, wait ? kWaitMs : 0);
+    fill->read_ = report::RowsRead::Start(std::move(reader), std::move(fetch), wait ? kWaitRows : 0,
+                                          wait ? kWaitMs : 0);
     if (fill->read_->Done()) {
         fill->Finish();
         return fill;
@@ -210,14 +210,14 @@ ListFill* RefreshOffThread(ui::Adodc& data, std::vector<QWidget*> held,
 ListFill* FillGridOffThread(ui::DataGrid& grid, sql::Connection& db, std::string query,
                             std::function<void()> then) {
     QPointer<ui::DataGrid> target(&grid);
-    return ListFill::Start(
-        grid, &grid, db, std::move(query), true,
-        [target, then = std::move(then)](ListFill::Rows rows) {
-            if (!target) return;
-            ui::PutListRows(*target, std::move(rows.names), std::move(rows.rows));
-            if (then) then();
-        },
-        {&grid});
+    return ListFill::Start(grid, &grid, db, std::move(query), true,
+                           [target, then = std::move(then)](ListFill::Rows rows) {
+                               if (!target) return;
+                               ui::PutListRows(*target, std::move(rows.names),
+                                               std::move(rows.rows));
+                               if (then) then();
+                           },
+                           {&grid});
 }
 
 bool FillingLists(const QWidget& window) {

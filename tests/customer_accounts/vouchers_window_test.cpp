@@ -16,21 +16,21 @@
 
 #include "app/main/frmMain.h"
 #include "core/ItemTools.h"
+#include "core/ListFill.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
 #include "core/sql/Quote.h"
 #include "core/ui/Clock.h"
 #include "customer_accounts/AccountsRegistration.h"
 #include "customer_accounts/frmVouchers.h"
-#include "core/ListFill.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/HeldLists.h"
-#include "tests/fixtures/Waits.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
 #include "fixtures/TempFolder.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -217,7 +217,8 @@ TEST_F(VoucherWindowTest, TheListsAreReadOffTheWindowsThread) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(list.Row(), row);
     EXPECT_EQ(list.CellText(list.Row(), "VCode"), "4");
-    EXPECT_EQ(list.CellText(list.Row(), "ADr"), "\u0645\u062e\u0628\u0632 \u0627\u0644\u0646\u0648\u0631");
+    EXPECT_EQ(list.CellText(list.Row(), "ADr"),
+              "\u0645\u062e\u0628\u0632 \u0627\u0644\u0646\u0648\u0631");
 }
 
 TEST_F(VoucherWindowTest, TheMainWindowOpensItsOneSharedWindow) {

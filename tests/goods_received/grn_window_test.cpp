@@ -13,9 +13,9 @@
 #include "core/ui/WindowRoutines.h"
 #include "fixtures/HeldLists.h"
 #include "fixtures/Shop.h"
-#include "tests/fixtures/Waits.h"
 #include "goods_received/GrnTestShop.h"
 #include "rules/GrnOpen.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -31,16 +31,17 @@ TEST_F(GrnWindowTest, TheOrderAndNoteListsAreReadOffTheWindowsThread) {
     AddOrder(7000001, 7, 45, 5, {{100, 10, 0, 0, 4.5, 0}});
     AddOrder(4000003, 4, 40, 0, {{100, 1, 0, 0, 4, 0}}, "12/03/2011");
     AddOrder(4000004, 4, 40, 0, {{100, 2, 0, 0, 4, 0}}, "02/11/2011", 4000001);
-    Exec("insert into Purchase (GrnNo, Types, GrnDate, SupplierId, Total) values "
-         "(4000001, 1, '02/11/2011', 4, 8), (7000001, 1, '12/03/2011', 7, 45), "
-         "(7000002, 5, '12/03/2011', 7, 1)");
+    Exec(
+        "insert into Purchase (GrnNo, Types, GrnDate, SupplierId, Total) values "
+        "(4000001, 1, '02/11/2011', 4, 8), (7000001, 1, '12/03/2011', 7, 45), "
+        "(7000002, 5, '12/03/2011', 7, 1)");
     fixtures::HeldLists held(session);
     auto w = NewWindow();
     ASSERT_TRUE(fixtures::WaitUntil([&] { return held.gate->Waiting() == 2; }, 10000))
         << "the lists were not read off the window's thread";
     EXPECT_TRUE(core::FillingLists(*w));
-    for (const ui::DataCombo* box : {static_cast<ui::DataCombo*>(&w->PoNo),
-                                     static_cast<ui::DataCombo*>(&w->GrnNo)}) {
+    for (const ui::DataCombo* box :
+         {static_cast<ui::DataCombo*>(&w->PoNo), static_cast<ui::DataCombo*>(&w->GrnNo)}) {
         EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
         EXPECT_EQ(box->Rows(), 0) << box->objectName().toStdString();
     }
@@ -60,8 +61,8 @@ TEST_F(GrnWindowTest, TheOrderAndNoteListsAreReadOffTheWindowsThread) {
     std::sort(notes.begin(), notes.end());
     EXPECT_EQ(ListedNotes(*w), notes);
     EXPECT_EQ(notes, (std::vector<std::string>{"4000001|1", "7000001|1"}));
-    for (const ui::DataCombo* box : {static_cast<ui::DataCombo*>(&w->PoNo),
-                                     static_cast<ui::DataCombo*>(&w->GrnNo)}) {
+    for (const ui::DataCombo* box :
+         {static_cast<ui::DataCombo*>(&w->PoNo), static_cast<ui::DataCombo*>(&w->GrnNo)}) {
         EXPECT_TRUE(box->isEnabled()) << box->objectName().toStdString();
         EXPECT_EQ(box->Row(), -1) << box->objectName().toStdString();
         EXPECT_EQ(box->Text(), "") << box->objectName().toStdString();

@@ -17,7 +17,6 @@
 #include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
 #include "fixtures/HeldLists.h"
-#include "tests/fixtures/Waits.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/Shop.h"
 #include "items/ItemReports.h"
@@ -27,6 +26,7 @@
 #include "purchase_orders/OrdersRegistration.h"
 #include "reference/LookupKeys.h"
 #include "reference/frmSupplier.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 

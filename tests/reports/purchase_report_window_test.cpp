@@ -5,9 +5,9 @@
 // the window usable.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
 #include <QToolButton>
@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "core/ListFill.h"
 #include "core/Session.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Connection.h"
 #include "core/ui/Clock.h"
-#include "core/ListFill.h"
 #include "fixtures/HeldLists.h"
 #include "fixtures/Rows.h"
 #include "fixtures/ScriptedPrompt.h"
@@ -421,8 +421,9 @@ TEST_F(PurchaseReportWindowTest, TheItemListIsReadOffTheWindowsThread) {
     for (int r = 0; r < w->dbITEMS->Rows(); ++r)
         listed.push_back(w->dbITEMS->CellText(r, "BarCode") + "|" +
                          w->dbITEMS->CellText(r, "Description"));
-    EXPECT_EQ(listed, fixtures::RowsOf(Main(), "SELECT BarCode, Description FROM Items "
-                                               "ORDER BY Description"));
+    EXPECT_EQ(listed, fixtures::RowsOf(Main(),
+                                       "SELECT BarCode, Description FROM Items "
+                                       "ORDER BY Description"));
     EXPECT_EQ(listed.size(), 4u);
     EXPECT_TRUE(w->dbITEMS->isEnabled());
     EXPECT_EQ(w->dbITEMS->Row(), -1);
