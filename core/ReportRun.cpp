@@ -102,18 +102,22 @@ bool ShowRead(Session& s, const ReportRun& run, const std::shared_ptr<report::De
                 std::string notice = looks->End();
                 return notice.empty() ? run.notice : notice;
             };
-        report::ShowReportWhenRead(s, design, std::move(read), run.texts, options,
-                                   [&s, run, looks, design, done](const sql::Recordset& rows) {
-                                       if (done && !done(rows)) return false;
-                                       if (!run.empty.empty() && rows.RecordCount() == 0) {
-                                           Tell(s, run.empty);
-                                           return false;
-                                       }
-                                       if (looks)
-                                           if (std::string notice = looks->End(); !notice.empty())
-                                               design->SetNotice(notice);
-                                       return true;
-                                   });
+        report::ShowRequest request;
+        request.design = design;
+        request.read = std::move(read);
+        request.accept = [&s, run, looks, design, done](const sql::Recordset& rows) {
+            if (done && !done(rows)) return false;
+            if (!run.empty.empty() && rows.RecordCount() == 0) {
+                Tell(s, run.empty);
+                return false;
+            }
+            if (looks)
+                if (std::string notice = looks->End(); !notice.empty()) design->SetNotice(notice);
+            return true;
+        };
+        request.texts = run.texts;
+        request.options = options;
+        report::Show(s, std::move(request));
     } catch (const std::exception& e) {
         Tell(s,
              run.what + " cannot be shown: the report window failed (" + DescribeError(e) + ").");
@@ -122,19 +126,19 @@ bool ShowRead(Session& s, const ReportRun& run, const std::shared_ptr<report::De
     return true;
 }
 
-}  // namespace
-
-bool RunReport(Session& s, const ReportRun& run) {
-    return RunReport(s, run, std::shared_ptr<ReadingLooks>());
+// The run over rows the rules have read already.
+bool ShowRows(Session& s, const ReportRun& run, const std::shared_ptr<report::Design>& design) {
+    if (!run.query.empty() && run.keepQuery) s.SqlText = run.query;
+    s.SharedRs = *run.rows;
+    return Show(s, run, design);
 }
 
-bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> looks) {
-    const std::shared_ptr<report::Design> design = DesignOf(s, run);
-    if (!design) return false;
+// The run over the rows of its query.
+bool ReadQuery(Session& s, const ReportRun& run, const std::shared_ptr<report::Design>& design) {
     std::shared_ptr<report::RowsRead> read;
     try {
         if (run.keepQuery) s.SqlText = run.query;
-        if (looks) looks->Begin();
+        if (run.looks) run.looks->Begin();
         read = report::StartReadingRows(MainConnectionOf(s), run.query, *design);
         if (!read)
             s.SharedRs = report::FetchRows(MainConnectionOf(s), run.query, *design);
@@ -144,20 +148,17 @@ bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> l
         Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");
         return false;
     }
-    return ShowRead(s, run, design, std::move(read), looks, {}, false);
+    return ShowRead(s, run, design, std::move(read), run.looks, {}, false);
 }
 
-bool RunReport(Session& s, const ReportRun& run, FillRows fill,
-               std::function<bool(const sql::Recordset&)> done,
-               std::shared_ptr<ReadingLooks> looks) {
-    const std::shared_ptr<report::Design> design = DesignOf(s, run);
-    if (!design) return false;
+// The run over rows its fill makes.
+bool MakeRows(Session& s, const ReportRun& run, const std::shared_ptr<report::Design>& design) {
     std::shared_ptr<report::RowsRead> read;
     try {
-        if (looks) looks->Begin();
-        read = report::StartFillingRows(MainConnectionOf(s), fill, *design, run.fillRewrites);
+        if (run.looks) run.looks->Begin();
+        read = report::StartFillingRows(MainConnectionOf(s), run.fill, *design, run.fillRewrites);
         if (!read)
-            s.SharedRs = fill(MainConnectionOf(s), sql::RunWatch{});
+            s.SharedRs = run.fill(MainConnectionOf(s), sql::RunWatch{});
         else if (read->Done())
             s.SharedRs = *read->Rows();
     } catch (const std::exception& e) {
@@ -167,15 +168,15 @@ bool RunReport(Session& s, const ReportRun& run, FillRows fill,
     // SqlText changes once the rows are in: a run stopped part way leaves
     // it as it was. The rows stay in SharedRs after a long run too: such a
     // sheet is of sums, and what its handler leaves there is read after it.
-    auto finish = [&s, run, design, done = std::move(done)](const sql::Recordset& rows) {
-        if (done && !done(rows)) return false;
+    auto finish = [&s, run, design](const sql::Recordset& rows) {
+        if (run.done && !run.done(rows)) return false;
         if (run.textsOfRows)
             for (const auto& [name, text] : *run.textsOfRows) design->SetText(name, text);
         if (!run.query.empty() && run.keepQuery) s.SqlText = run.query;
         return true;
     };
     const bool shown =
-        ShowRead(s, run, design, std::move(read), looks, finish, run.keepLongFilledRows);
+        ShowRead(s, run, design, std::move(read), run.looks, finish, run.keepLongFilledRows);
     // A run cancelled once the fill has written says what it wrote.
     if (shown && run.written && s.reports)
         if (report::frmPrint* viewer = s.reports->OpenViewer())
@@ -185,12 +186,14 @@ bool RunReport(Session& s, const ReportRun& run, FillRows fill,
     return shown;
 }
 
-bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows) {
+}  // namespace
+
+bool RunReport(Session& s, const ReportRun& run) {
     const std::shared_ptr<report::Design> design = DesignOf(s, run);
     if (!design) return false;
-    if (!run.query.empty() && run.keepQuery) s.SqlText = run.query;
-    s.SharedRs = rows;
-    return Show(s, run, design);
+    if (run.rows) return ShowRows(s, run, design);
+    if (run.fill) return MakeRows(s, run, design);
+    return ReadQuery(s, run, design);
 }
 
 }  // namespace core

@@ -7,19 +7,38 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/sql/Recordset.h"
+
 namespace sql {
 class Connection;
-class Recordset;
 struct RunWatch;
 }  // namespace sql
 
 namespace core {
 
 struct Session;
+
+// A watch over the reading of a run's rows, in two looks, for a read that
+// may go on after RunReport has returned: Begin as the read starts, End
+// once its rows are in, giving the line its sheet must carry ("" for
+// none): the rules' watch over the posting lock, say.
+class ReadingLooks {
+  public:
+    virtual ~ReadingLooks() = default;
+    virtual void Begin() = 0;
+    virtual std::string End() = 0;
+};
+
+// Rows the rules make with several statements (a work table filled, then
+// read: the sheets whose sums, balances or cross-tabs the rules work out),
+// on the connection given, looking at the watch's stop between statements
+// and rows and reading their finished rows through watch.Read.
+using FillRows = std::function<sql::Recordset(sql::Connection& c, const sql::RunWatch& watch)>;
 
 struct ReportRun {
     std::string what;       // the report in the messages: "The sale summary"
@@ -57,17 +76,31 @@ struct ReportRun {
     // cancelled after that, its report not shown, tells `writtenNote`.
     std::shared_ptr<std::atomic<bool>> written;
     std::string writtenNote;
-};
 
-// A watch over the reading of a run's rows, in two looks, for a read that
-// may go on after RunReport has returned: Begin as the read starts, End
-// once its rows are in, giving the line its sheet must carry ("" for
-// none): the rules' watch over the posting lock, say.
-class ReadingLooks {
-  public:
-    virtual ~ReadingLooks() = default;
-    virtual void Begin() = 0;
-    virtual std::string End() = 0;
+    // Where the rows come from: `query`, read as the report-showing sequence
+    // reads it, unless one of these is given.
+    //  - `rows`: rows the rules have read already (a work table filled and
+    //    read, several statements in turn): SharedRs := the rows, SqlText :=
+    //    the query unless it is empty.
+    //  - `fill`: rows the rules make. Where the database gives a connection
+    //    that may write only its own temporary tables
+    //    (Connection::NewWorker), the fill runs on one off the window's
+    //    thread with the report window's bar and Cancel; otherwise (a server
+    //    database, or inside a transaction) on the program's connection,
+    //    here. Make any lasting change (a balance rewritten) before, or in
+    //    the fill with fillRewrites set: it then runs on a connection that
+    //    may write the database (Connection::NewWriter), where there is one.
+    //    `done`, when given, runs on the window's thread once the rows are
+    //    in, before the sheet is shown (to take what the fill worked out
+    //    besides its rows, textsOfRows among it; false: nothing is shown).
+    //    SqlText := the query once the rows are in, unless it is empty or
+    //    keepQuery is off. A fill that fails is told.
+    std::optional<sql::Recordset> rows;
+    FillRows fill;
+    std::function<bool(const sql::Recordset&)> done;
+    // For a query or a fill: a watch over the reading of the rows (over the
+    // posting lock, say), the line its last look gives above the sheet.
+    std::shared_ptr<ReadingLooks> looks;
 };
 
 // Shows the run through the report window (the report-showing sequence):
@@ -82,35 +115,5 @@ class ReadingLooks {
 // bar and Cancel after this returns, and what is said of an empty result
 // is said when the rows are in.
 bool RunReport(Session& s, const ReportRun& run);
-// The same under two looks (a watch over the posting lock, say), the line
-// the last one gives above the sheet.
-bool RunReport(Session& s, const ReportRun& run, std::shared_ptr<ReadingLooks> looks);
-
-// The same for rows the rules have read already (a work table filled and
-// read, several statements in turn): SharedRs := the rows, SqlText := the
-// query unless it is empty.
-bool RunReport(Session& s, const ReportRun& run, const sql::Recordset& rows);
-
-// The same for rows the rules make with several statements (a work table
-// filled, then read: the sheets whose sums, balances or cross-tabs the rules
-// work out). `fill` makes them on the connection it is given, looking at
-// the watch's stop between statements and rows and reading its finished
-// rows through watch.Read. Where the database gives a connection that may
-// write only its own temporary tables (Connection::NewWorker), the fill runs
-// on one off the window's thread with the report window's bar and Cancel;
-// otherwise (a server database, or inside a transaction) on the program's
-// connection, here. Make any lasting change (a balance rewritten) before,
-// or in the fill with run.fillRewrites set: it then runs on a connection
-// that may write the database (Connection::NewWriter), where there is one.
-// `done`, when given, runs on the window's thread once the rows are in,
-// before the sheet is shown (to take what the fill worked out besides its
-// rows, run.textsOfRows among it; false: nothing is shown). Then as above:
-// SqlText := run.query unless empty or keepQuery is off, SharedRs := the
-// rows, the empty text said instead of a sheet of nothing. A fill that
-// fails is told.
-using FillRows = std::function<sql::Recordset(sql::Connection& c, const sql::RunWatch& watch)>;
-bool RunReport(Session& s, const ReportRun& run, FillRows fill,
-               std::function<bool(const sql::Recordset&)> done = {},
-               std::shared_ptr<ReadingLooks> looks = {});
 
 }  // namespace core

@@ -167,72 +167,49 @@ std::shared_ptr<RowsRead> StartFillingRows(sql::Connection& db, FillRows fill, c
         RowsRead::ShortRead::Rows(), RowsRead::ShortRead::WaitMs());
 }
 
-void ShowReportWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
-                        std::shared_ptr<RowsRead> read, const TextValues& texts,
-                        const ShowOptions& options,
-                        std::function<bool(const sql::Recordset&)> accept) {
-    if (!design) throw std::logic_error("ShowReport without a design");
-    Present(s, design, texts, options,
-            [&s, design, read, accept = std::move(accept), keepRows = options.keepRows,
-             soFar = options.noticeSoFar](ReportViewer& viewer) mutable {
-                viewer.ViewRead(design, std::move(read),
-                                FeedWhenRead(s, design, std::move(accept), keepRows), soFar);
-            });
-}
-
 sql::Recordset FetchRows(sql::Connection& db, const std::string& query, const Design& design) {
     const std::unique_ptr<sql::RowStream> rows = db.Stream(query);
     return sql::Recordset::Packed(*rows, design.FieldsRead());
 }
 
-void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const std::string& query,
-                const TextValues& texts, const ShowOptions& options) {
-    ReportsOf(s);  // no window to show it in: fail before the query runs
-    if (std::shared_ptr<RowsRead> read = FetchOrStart(s, design, query, options)) {
-        ShowReportWhenRead(s, design, std::move(read), texts, options);
+void Show(core::Session& s, ShowRequest r) {
+    const std::shared_ptr<Design>& design = r.design;
+    const ShowOptions& o = r.options;
+    // Steps 6 to 10, into the request's viewer or the report window.
+    auto shown = [&](const std::function<void(ReportViewer&)>& read = {}) {
+        if (r.viewer)
+            Into(*r.viewer, design, r.texts, o, read);
+        else
+            Present(s, design, r.texts, o, read);
+    };
+    // A read still under way: its rows to the design once in.
+    auto whenRead = [&](std::shared_ptr<RowsRead> read) {
+        shown([&s, design, read = std::move(read), accept = std::move(r.accept),
+               keepRows = o.keepRows, soFar = o.noticeSoFar](ReportViewer& viewer) mutable {
+            viewer.ViewRead(design, std::move(read),
+                            FeedWhenRead(s, design, std::move(accept), keepRows), soFar);
+        });
+    };
+    if (r.read) {
+        if (!design) throw std::logic_error("ShowReport without a design");
+        whenRead(std::move(r.read));
         return;
     }
-    Present(s, design, texts, options);
-}
-
-void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const sql::Recordset& rows,
-                const TextValues& texts, const ShowOptions& options) {
-    if (!design) throw std::logic_error("ShowReport without a design");
-    Feed(*design, std::make_shared<const sql::Recordset>(rows));
-    Present(s, design, texts, options);
-}
-
-void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<Design>& design,
-                  const std::string& query, const TextValues& texts, const ShowOptions& options) {
-    if (std::shared_ptr<RowsRead> read = FetchOrStart(s, design, query, options)) {
-        ShowReportWhenReadIn(viewer, s, design, std::move(read), texts, options);
+    if (r.rows) {
+        if (!design) throw std::logic_error("ShowReport without a design");
+        Feed(*design, std::make_shared<const sql::Recordset>(std::move(*r.rows)));
+        shown();
         return;
     }
-    Into(viewer, design, texts, options);
-}
-
-void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<Design>& design,
-                  const sql::Recordset& rows, const TextValues& texts, const ShowOptions& options) {
-    if (!design) throw std::logic_error("ShowReport without a design");
-    Feed(*design, std::make_shared<const sql::Recordset>(rows));
-    Into(viewer, design, texts, options);
-}
-
-void ShowReportWhenReadIn(ReportViewer& viewer, core::Session& s,
-                          const std::shared_ptr<Design>& design, std::shared_ptr<RowsRead> read,
-                          const TextValues& texts, const ShowOptions& options,
-                          std::function<bool(const sql::Recordset&)> accept) {
-    if (!design) throw std::logic_error("ShowReport without a design");
-    Into(viewer, design, texts, options,
-         [&s, design, read, accept = std::move(accept), keepRows = options.keepRows,
-          soFar = options.noticeSoFar](ReportViewer& v) mutable {
-             v.ViewRead(design, std::move(read),
-                        FeedWhenRead(s, design, std::move(accept), keepRows), soFar);
-         });
-}
-
-void ShowReportWithoutData(core::Session& s, const std::shared_ptr<Design>& design,
-                           const TextValues& texts, const ShowOptions& options) {
+    if (r.query) {
+        if (!r.viewer) ReportsOf(s);  // no window to show it in: fail before the query runs
+        if (std::shared_ptr<RowsRead> read = FetchOrStart(s, design, *r.query, o)) {
+            whenRead(std::move(read));
+            return;
+        }
+        shown();
+        return;
+    }
     if (!design) throw std::logic_error("ShowReport without a design");
     design->DiscardSavedData();
     const std::string stored = design->StoredQueryText();
@@ -243,7 +220,7 @@ void ShowReportWithoutData(core::Session& s, const std::shared_ptr<Design>& desi
         std::shared_ptr<RowsRead> read =
             StartReadingRows(core::MainConnectionOf(s), stored, *design);
         if (read && !read->Done()) {
-            Present(s, design, texts, options, [design, read](ReportViewer& viewer) mutable {
+            shown([design, read](ReportViewer& viewer) mutable {
                 viewer.ViewRead(design, std::move(read),
                                 [design](const std::shared_ptr<const sql::Recordset>& rows) {
                                     Feed(*design, rows);
@@ -256,7 +233,32 @@ void ShowReportWithoutData(core::Session& s, const std::shared_ptr<Design>& desi
              std::make_shared<const sql::Recordset>(
                  read ? *read->Rows() : FetchRows(core::MainConnectionOf(s), stored, *design)));
     }
-    Present(s, design, texts, options);
+    shown();
+}
+
+namespace {
+ShowRequest RequestOf(const std::shared_ptr<Design>& design, const TextValues& texts,
+                      const ShowOptions& options) {
+    ShowRequest r;
+    r.design = design;
+    r.texts = texts;
+    r.options = options;
+    return r;
+}
+}  // namespace
+
+void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const std::string& query,
+                const TextValues& texts, const ShowOptions& options) {
+    ShowRequest r = RequestOf(design, texts, options);
+    r.query = query;
+    Show(s, std::move(r));
+}
+
+void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const sql::Recordset& rows,
+                const TextValues& texts, const ShowOptions& options) {
+    ShowRequest r = RequestOf(design, texts, options);
+    r.rows = rows;
+    Show(s, std::move(r));
 }
 
 }  // namespace report

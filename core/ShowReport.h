@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/ReportRun.h"
 #include "core/report/Design.h"
+#include "core/sql/Recordset.h"
 #include "core/sql/RunWatch.h"
 
 namespace core {
@@ -39,7 +41,7 @@ struct ShowOptions {
     std::function<std::string()> noticeSoFar;
     // The rows of a read that went on in the background go into SharedRs
     // too, where a report's handler must leave them there; otherwise
-    // SharedRs is left empty (ShowReportWhenRead).
+    // SharedRs is left empty (ShowRequest::read).
     bool keepRows = false;
 };
 
@@ -73,16 +75,39 @@ using core::FillRows;
 std::shared_ptr<RowsRead> StartFillingRows(sql::Connection& db, FillRows fill, const Design& design,
                                            bool rewrites = false);
 
-// Shows the report of `design` over rows still being read (StartReadingRows
-// gave a read that is not Done): the report window comes to the front with
-// the bar, and the rows, once in, go to the design (SharedRs is left empty:
-// it would keep every row of a long report after its window is closed) and
-// the report is shown, unless `accept` refuses them: then the window closes
-// (SharedRs gets them only with ShowOptions::keepRows).
-void ShowReportWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
-                        std::shared_ptr<RowsRead> read, const TextValues& texts = {},
-                        const ShowOptions& options = {},
-                        std::function<bool(const sql::Recordset&)> accept = {});
+// One report to show: the design, where its rows come from, where it is
+// shown, and how.
+struct ShowRequest {
+    std::shared_ptr<Design> design;
+    // Where the rows come from, the first of these given:
+    //  - `read`: rows still being read (StartReadingRows or StartFillingRows
+    //    gave a read that is not Done): the viewer shows its bar, and the
+    //    rows, once in, go to the design unless `accept` refuses them (then
+    //    a report window closes). SharedRs gets them only with
+    //    ShowOptions::keepRows: it would keep every row of a long report
+    //    after its window is closed;
+    //  - `rows`: rows the site has read itself (SharedRs after a run of
+    //    updates, say): they go to the design (steps 3 and 5 below);
+    //  - `query`: read here, steps 1 to 5 below: SqlText := the query (unless
+    //    keepQuery is off), the design's saved data discarded, the rows into
+    //    SharedRs (FetchRows: only the fields the design reads; off the
+    //    window's thread where the database allows, the report then shown
+    //    as `read` is once a long read is under way) and to the design;
+    //  - none: the design prints from its own data, the rows of its stored
+    //    query (read as StartReadingRows reads, off the window's thread
+    //    where the database allows, else on MainConnection; SharedRs and
+    //    SqlText are not touched), or none when it has no stored query.
+    std::shared_ptr<RowsRead> read;
+    std::optional<sql::Recordset> rows;
+    std::optional<std::string> query;
+    std::function<bool(const sql::Recordset&)> accept;  // for rows read in the background
+    // A window with a viewer of its own (the day-closing window, the
+    // goods-received checking window): the report goes there, and nothing is
+    // brought forward. Null: the report window.
+    ReportViewer* viewer = nullptr;
+    TextValues texts;
+    ShowOptions options;
+};
 
 // The one way a report is shown (over the session: the window layer and the
 // report engine do not know it):
@@ -92,40 +117,18 @@ void ShowReportWhenRead(core::Session& s, const std::shared_ptr<Design>& design,
 //     fields the design reads);
 //  5. the design gets the rows of SharedRs (its same-rows subreports too);
 //  6. its text objects are set, and the objects to hide hidden;
-//  7./8. it becomes the report window's report and is laid out;
+//  7./8. it becomes the viewer's report and is laid out;
 //  9. the zoom, when one is given;
-// 10. the report window comes to the front.
+// 10. the report window comes to the front (unless bringToFront is off, or
+//     the report goes into a window's own viewer).
 // Errors are not trapped: a failing query throws sql::DbError with the
 // viewer left as it was.
+void Show(core::Session& s, ShowRequest request);
+
+// Show over a query, and over rows the site has read, into the report window.
 void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const std::string& query,
                 const TextValues& texts = {}, const ShowOptions& options = {});
-
-// The same for rows the site has read itself (SharedRs after a run of
-// updates, say): steps 3 and 5 to 10.
 void ShowReport(core::Session& s, const std::shared_ptr<Design>& design, const sql::Recordset& rows,
                 const TextValues& texts = {}, const ShowOptions& options = {});
-
-// No data handed over: the design prints from its own data, the rows of its
-// stored query (read as StartReadingRows reads, off the window's thread
-// where the database allows, else on MainConnection; SharedRs and SqlText
-// are not touched), or none when it has no stored query.
-void ShowReportWithoutData(core::Session& s, const std::shared_ptr<Design>& design,
-                           const TextValues& texts = {}, const ShowOptions& options = {});
-
-// The same sequences for a window with a viewer of its own (the day-closing
-// window, the goods-received checking window): the report goes into that
-// viewer, and nothing is brought forward.
-void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<Design>& design,
-                  const std::string& query, const TextValues& texts = {},
-                  const ShowOptions& options = {});
-void ShowReportIn(ReportViewer& viewer, core::Session& s, const std::shared_ptr<Design>& design,
-                  const sql::Recordset& rows, const TextValues& texts = {},
-                  const ShowOptions& options = {});
-// ShowReportWhenRead into such a viewer: it shows its bar while the rows are
-// read, and the report once they are in.
-void ShowReportWhenReadIn(ReportViewer& viewer, core::Session& s,
-                          const std::shared_ptr<Design>& design, std::shared_ptr<RowsRead> read,
-                          const TextValues& texts = {}, const ShowOptions& options = {},
-                          std::function<bool(const sql::Recordset&)> accept = {});
 
 }  // namespace report

@@ -449,19 +449,18 @@ void frmCustomers::SupplierName_DblClick() {
     // connection of its own, off the window's thread, with the report
     // window's bar and Cancel (here where the database gives none); the rows
     // end in SharedRs.
-    core::RunReport(
-        session, run,
-        [](sql::Connection& c, const sql::RunWatch& w) {
-            return w.Read(c, " Select * from Customer order by  SupplierID ");
-        },
-        [&session, caption = Caption()](const sql::Recordset& rows) {
-            if (rows.RecordCount() > 0) return true;
-            session.SharedRs = rows;
-            ui::Prompt& p = session.prompt ? *session.prompt : ui::DesktopPrompt();
-            p.Message("The shop has no customer yet: the customer balances have nothing to list.",
-                      ui::Buttons::Ok, ui::Icon::Information, caption);
-            return false;
-        });
+    run.fill = [](sql::Connection& c, const sql::RunWatch& w) {
+        return w.Read(c, " Select * from Customer order by  SupplierID ");
+    };
+    run.done = [&session, caption = Caption()](const sql::Recordset& rows) {
+        if (rows.RecordCount() > 0) return true;
+        session.SharedRs = rows;
+        ui::Prompt& p = session.prompt ? *session.prompt : ui::DesktopPrompt();
+        p.Message("The shop has no customer yet: the customer balances have nothing to list.",
+                  ui::Buttons::Ok, ui::Icon::Information, caption);
+        return false;
+    };
+    core::RunReport(session, run);
 }
 
 void frmCustomers::SupplierName_KeyStroke(int& keyCode, int) {

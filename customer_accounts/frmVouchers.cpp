@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/ItemTools.h"
+#include "core/ListFill.h"
 #include "core/QueryRoutines.h"
 #include "core/ReportRun.h"
 #include "core/Session.h"
@@ -410,17 +411,20 @@ void frmVouchers::ReadPartyList() {
 
 void frmVouchers::ReadVoucherLists() {
     auto& c = core::MainConnectionOf(Session());
+    // A year's vouchers are hundreds of thousands of rows: the lists are
+    // read off the window's thread, each waiting disabled until it is whole.
     for (auto [list, sql] :
          {std::pair<ui::DataGrid*, const char*>{&VoucherList, rules::accounts::kLiveVoucherList},
           {&VoucherDelList, rules::accounts::kVoidVoucherList}}) {
-        ui::FillGrid(*list, c, sql);
-        for (int i = 0; i < list->Cols(); ++i) list->SetColumnVisible(i, false);
-        for (const auto& [name, caption] : kListColumns) {
-            const int i = list->FindColumn(name);
-            if (i < 0) continue;
-            list->SetColumnVisible(i, true);
-            list->SetColumnCaption(i, caption);
-        }
+        core::FillGridOffThread(*list, c, sql, [list = list] {
+            for (int i = 0; i < list->Cols(); ++i) list->SetColumnVisible(i, false);
+            for (const auto& [name, caption] : kListColumns) {
+                const int i = list->FindColumn(name);
+                if (i < 0) continue;
+                list->SetColumnVisible(i, true);
+                list->SetColumnCaption(i, caption);
+            }
+        });
     }
 }
 
@@ -864,13 +868,14 @@ void frmVouchers::ShowSummary(const char* what, const rules::accounts::AccountRe
     // with the report window's bar and Cancel (here where the database gives
     // no such connection). A sheet of nothing is told instead, with the
     // window's caption.
-    core::RunReport(session, run, std::move(fill),
-                    [&session, empty = r.empty, caption = Caption()](const sql::Recordset& rows) {
-                        if (rows.RecordCount() > 0) return true;
-                        ui::Prompt& p = session.prompt ? *session.prompt : ui::DesktopPrompt();
-                        p.Message(empty, ui::Buttons::Ok, ui::Icon::Information, caption);
-                        return false;
-                    });
+    run.fill = std::move(fill);
+    run.done = [&session, empty = r.empty, caption = Caption()](const sql::Recordset& rows) {
+        if (rows.RecordCount() > 0) return true;
+        ui::Prompt& p = session.prompt ? *session.prompt : ui::DesktopPrompt();
+        p.Message(empty, ui::Buttons::Ok, ui::Icon::Information, caption);
+        return false;
+    };
+    core::RunReport(session, run);
 }
 
 void frmVouchers::RunTrialSummary(rules::accounts::SummaryForm form) {
@@ -965,14 +970,17 @@ void frmVouchers::PrintR_Click() {
         report::ShowReport(session, design, rows, texts);
         return;
     }
-    report::ShowOptions options;
-    options.keepRows = true;
-    report::ShowReportWhenRead(session, design, std::move(read), texts, options,
-                               [shown, ledger](const sql::Recordset&) {
-                                   shown(*ledger);
-                                   ledger->rows = sql::Recordset();  // the viewer holds them
-                                   return true;
-                               });
+    report::ShowRequest request;
+    request.design = design;
+    request.read = std::move(read);
+    request.accept = [shown, ledger](const sql::Recordset&) {
+        shown(*ledger);
+        ledger->rows = sql::Recordset();  // the viewer holds them
+        return true;
+    };
+    request.texts = texts;
+    request.options.keepRows = true;
+    report::Show(session, std::move(request));
 }
 
 void frmVouchers::Profit_Click() {

@@ -619,10 +619,13 @@ void FrmDailyReport::ShowCounterReport(rules::day_closing::CounterWiseBillSource
         return;
     }
     const std::shared_ptr<report::Design> design = s.reports->Shared("CounterReport");
-    const report::TextValues texts = {
+    report::ShowRequest request;
+    request.design = design;
+    request.viewer = CRVS;
+    request.texts = {
         {"ShopName", s.ShopName},
         {"Title", rules::day_closing::CounterReportTitle(FDate->Value(), TDate->Value())}};
-    report::ShowOptions o;
+    report::ShowOptions& o = request.options;
     o.keepQuery = false;
     // A day of a big shop's bills takes a while to gather: its work table is
     // filled and read on a connection of its own, off the window's thread,
@@ -647,17 +650,18 @@ void FrmDailyReport::ShowCounterReport(rules::day_closing::CounterWiseBillSource
                 main, [&] { rows = CounterWiseSaleRows(main, source, mode, day); });
         }
         s.SharedRs = rows;
-        report::ShowReportIn(*CRVS, s, design, rows, texts, o);
+        request.rows = rows;
+        report::Show(s, std::move(request));
         return;
     }
     o.keepRows = true;
     o.noticeSoFar = [looks] { return looks->End(); };
-    report::ShowReportWhenReadIn(*CRVS, s, design, std::move(read), texts, o,
-                                 [looks, design](const sql::Recordset&) {
-                                     if (std::string notice = looks->End(); !notice.empty())
-                                         design->SetNotice(notice);
-                                     return true;
-                                 });
+    request.read = std::move(read);
+    request.accept = [looks, design](const sql::Recordset&) {
+        if (std::string notice = looks->End(); !notice.empty()) design->SetNotice(notice);
+        return true;
+    };
+    report::Show(s, std::move(request));
 }
 
 void FrmDailyReport::EndTransfer(bool allWell, const std::string& summary,

@@ -114,25 +114,25 @@ void FrmDailyReport::ShowSaleSheet(rules::day_closing::SaleSheetKind kind) {
     auto sheet = std::make_shared<rules::day_closing::SaleSheet>(plan);
     const std::shared_ptr<Design> design = s.reports->Shared(kSaleSheetDesign);
     ui::BusyCursor busy;
-    core::RunReport(
-        s, run,
-        [kind, boxes, sheet](sql::Connection& c, const sql::RunWatch& w) {
-            rules::day_closing::FillSaleSheet(c, kind, boxes, *sheet, w);
-            sql::Recordset rows = sheet->rows;
-            sheet->rows = sql::Recordset();
-            return rows;
-        },
-        [sheet, design](const sql::Recordset&) {
-            const rules::day_closing::SaleSheetCounts& n = sheet->counts;
-            for (const auto& [object, text] :
-                 {std::pair{kCashBillsText, &n.cash}, std::pair{kCardBillsText, &n.card},
-                  std::pair{kCreditBillsText, &n.credit}, std::pair{kReturnBillsText, &n.returns},
-                  std::pair{kTotalBillsText, &n.total}, std::pair{kMonthBillsText, &n.month}})
-                design->SetText(object, *text);
-            return true;
-        },
-        kind == SaleSheetKind::Blank ? nullptr
-                                     : rules::day_closing::PostingLooks(core::MainConnectionOf(s)));
+    run.fill = [kind, boxes, sheet](sql::Connection& c, const sql::RunWatch& w) {
+        rules::day_closing::FillSaleSheet(c, kind, boxes, *sheet, w);
+        sql::Recordset rows = sheet->rows;
+        sheet->rows = sql::Recordset();
+        return rows;
+    };
+    run.done = [sheet, design](const sql::Recordset&) {
+        const rules::day_closing::SaleSheetCounts& n = sheet->counts;
+        for (const auto& [object, text] :
+             {std::pair{kCashBillsText, &n.cash}, std::pair{kCardBillsText, &n.card},
+              std::pair{kCreditBillsText, &n.credit}, std::pair{kReturnBillsText, &n.returns},
+              std::pair{kTotalBillsText, &n.total}, std::pair{kMonthBillsText, &n.month}})
+            design->SetText(object, *text);
+        return true;
+    };
+    run.looks = kind == SaleSheetKind::Blank
+                    ? nullptr
+                    : rules::day_closing::PostingLooks(core::MainConnectionOf(s));
+    core::RunReport(s, run);
 }
 
 void FrmDailyReport::ShowSaleReport() {
@@ -173,7 +173,8 @@ void FrmDailyReport::ShowDayWiseSaleCrossReport() {
         {"DateRange", cross.dateRange}, {"Title", cross.title}, {"Period", cross.monthHeading}};
     run.empty = cross.empty;
     ui::BusyCursor busy;
-    core::RunReport(s, run, rules::day_closing::PostingLooks(core::MainConnectionOf(s)));
+    run.looks = rules::day_closing::PostingLooks(core::MainConnectionOf(s));
+    core::RunReport(s, run);
 }
 
 void FrmDailyReport::BtnPrint_Click() {

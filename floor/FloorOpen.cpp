@@ -321,13 +321,10 @@ void frmFloorSale::BtnPrint_Click() {
     print.query = PrintQuery(docType_, n);
     print.type = docType_;
     print.number = static_cast<long long>(sql::LeadingNumber(n));
-    print.texts = {{"ShopName", s.ShopName},
-                   {"ShopAddress", s.ShopAddress},
-                   {"ShopPhone", s.ShopPhone},
-                   {"Title", PrintedTitle(docType_)},
+    print.texts = {{"Title", PrintedTitle(docType_)},
                    // the number the window's "Po .NO." box shows
-                   {"PoNo", "Document No. " + n},
-                   {"Errors", sql::TrimWhite(txtError.Text())}};
+                   {"PoNo", "Document No. " + n}};
+    print.errors = sql::TrimWhite(txtError.Text());
     print.window = this;
     core::PrintOrderDocument(s, std::move(print));
 }

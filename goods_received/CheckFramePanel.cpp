@@ -133,9 +133,10 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
     ui::BusyCursor busy;
     std::shared_ptr<report::Design> design =
         s.reports ? s.reports->New(gr::ReconcileDesign(layout)) : nullptr;
-    report::ShowOptions o;
-    o.bringToFront = false;
-    o.keepQuery = false;
+    report::ShowRequest request;
+    request.design = design;
+    request.options.bringToFront = false;
+    request.options.keepQuery = false;
     std::shared_ptr<report::RowsRead> read;
     auto kept = std::make_shared<std::atomic<bool>>(false);
     if (design)
@@ -161,17 +162,21 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
         const gr::ReconcileOutcome r =
             gr::RefillReconcile(core::MainConnectionOf(s), *accounts, shopName, list);
         if (!shown(r.rows) || !design) return;
-        report::ShowReport(s, design, r.rows, {}, o);
+        request.rows = r.rows;
+        report::Show(s, std::move(request));
         return;
     }
     if (read->Done()) {
         const sql::Recordset rows = *read->Rows();
         if (!shown(rows)) return;
-        report::ShowReport(s, design, rows, {}, o);
+        request.rows = rows;
+        report::Show(s, std::move(request));
         return;
     }
-    o.keepRows = true;
-    report::ShowReportWhenRead(s, design, std::move(read), {}, o, shown);
+    request.read = std::move(read);
+    request.accept = shown;
+    request.options.keepRows = true;
+    report::Show(s, std::move(request));
     // A Cancel once MixInvoice holds the run's rows (the list still being
     // laid out) says so.
     if (report::frmPrint* viewer = s.reports ? s.reports->OpenViewer() : nullptr)

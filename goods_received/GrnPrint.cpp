@@ -126,50 +126,49 @@ std::string PrintNote(core::Session& s, const PrintRequest& r,
         std::string text;
     };
     auto why = std::make_shared<Why>();
-    core::RunReport(
-        s, run,
-        [N, T, query, note](sql::Connection& c, const sql::RunWatch& w) {
-            w.Check();
-            *note = c.Execute("Select * from Purchase Where Types=" + T + " and GrnNo=" + N);
-            // No such note: its empty header is what is read.
-            if (note->Eof()) return *note;
-            w.Check();
-            // counted for the bar and packed as they come, every field kept;
-            // a stop is seen between rows
-            const std::unique_ptr<sql::RowStream> rows = c.Stream(query);
-            return sql::Recordset::Packed(*rows, {}, w.rows, w.stop);
-        },
-        [&s, r, N, word, query, note, why, later = std::move(later),
-         texts = run.textsOfRows](const sql::Recordset& lines) {
-            std::string nothing;
-            if (note->Eof()) {
-                nothing = "There is no saved " + word + " " + N + ": nothing was printed.";
-            } else {
-                s.SqlText = query;
-                if (lines.RecordCount() == 0)
-                    nothing = r.belowCost ? "No line of " + word + " " + N +
-                                                " is at or below cost: nothing was printed."
-                              : r.duplicates ? "No item is on two lines of " + word + " " + N +
-                                                   ": nothing was printed."
-                                             : rules::goods_received::NoteWord(r.type, true) + " " +
-                                                   N + " has no line: nothing was printed.";
-            }
-            if (!nothing.empty()) {
-                s.SharedRs = lines;
-                if (!why->returned)
-                    why->text = nothing;
-                else if (later)
-                    later(nothing);
-                return false;
-            }
-            const long long supplier = static_cast<long long>(note->Number("SupplierId"));
-            const long long order = static_cast<long long>(note->Number("PoNO"));
-            texts->push_back({"GrnNo", SerialOf(r.number, supplier)});
-            texts->push_back({"PoNo", SerialOf(order, supplier)});
-            for (auto& t : NoteTotals(*note)) texts->push_back(std::move(t));
-            *note = sql::Recordset();
-            return true;
-        });
+    run.fill = [N, T, query, note](sql::Connection& c, const sql::RunWatch& w) {
+        w.Check();
+        *note = c.Execute("Select * from Purchase Where Types=" + T + " and GrnNo=" + N);
+        // No such note: its empty header is what is read.
+        if (note->Eof()) return *note;
+        w.Check();
+        // counted for the bar and packed as they come, every field kept;
+        // a stop is seen between rows
+        const std::unique_ptr<sql::RowStream> rows = c.Stream(query);
+        return sql::Recordset::Packed(*rows, {}, w.rows, w.stop);
+    };
+    run.done = [&s, r, N, word, query, note, why, later = std::move(later),
+                texts = run.textsOfRows](const sql::Recordset& lines) {
+        std::string nothing;
+        if (note->Eof()) {
+            nothing = "There is no saved " + word + " " + N + ": nothing was printed.";
+        } else {
+            s.SqlText = query;
+            if (lines.RecordCount() == 0)
+                nothing = r.belowCost ? "No line of " + word + " " + N +
+                                            " is at or below cost: nothing was printed."
+                          : r.duplicates ? "No item is on two lines of " + word + " " + N +
+                                               ": nothing was printed."
+                                         : rules::goods_received::NoteWord(r.type, true) + " " + N +
+                                               " has no line: nothing was printed.";
+        }
+        if (!nothing.empty()) {
+            s.SharedRs = lines;
+            if (!why->returned)
+                why->text = nothing;
+            else if (later)
+                later(nothing);
+            return false;
+        }
+        const long long supplier = static_cast<long long>(note->Number("SupplierId"));
+        const long long order = static_cast<long long>(note->Number("PoNO"));
+        texts->push_back({"GrnNo", SerialOf(r.number, supplier)});
+        texts->push_back({"PoNo", SerialOf(order, supplier)});
+        for (auto& t : NoteTotals(*note)) texts->push_back(std::move(t));
+        *note = sql::Recordset();
+        return true;
+    };
+    core::RunReport(s, run);
     why->returned = true;
     return why->text;
 }

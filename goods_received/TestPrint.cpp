@@ -188,14 +188,16 @@ void TestPrint::CheckedGrid_CellChosen() {
     if (s.SharedRs.RecordCount() == 0) return;
     auto design = s.reports ? s.reports->New("PurchaseReport") : nullptr;
     if (!design) return;
-    report::ShowOptions o;
-    o.zoom = 95;
-    o.keepQuery = false;
-    report::TextValues texts = {
+    report::ShowRequest request;
+    request.design = design;
+    request.query = CheckingLinesQuery(checkingType_, n, errorsListShown_ == 1);
+    request.viewer = CRV;
+    request.texts = {
         {"ShopName", s.ShopName}, {"ShopAddress", s.ShopAddress}, {"ShopPhone", s.ShopPhone}};
-    for (auto& t : NoteTotals(s.SharedRs)) texts.push_back(std::move(t));
-    report::ShowReportIn(*CRV, s, design,
-                         CheckingLinesQuery(checkingType_, n, errorsListShown_ == 1), texts, o);
+    for (auto& t : NoteTotals(s.SharedRs)) request.texts.push_back(std::move(t));
+    request.options.zoom = 95;
+    request.options.keepQuery = false;
+    report::Show(s, std::move(request));
     CRV_ReportShown();
 }
 

@@ -17,6 +17,7 @@
 
 #include "core/ItemRules.h"
 #include "core/ItemTools.h"
+#include "core/ListFill.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/Settings.h"
@@ -33,6 +34,7 @@
 #include "core/ui/WindowRoutines.h"
 #include "goods_received/TestPrint.h"
 #include "rules/GrnOpen.h"
+#include "rules/StockLedger.h"
 #include "windows/EntryLines.h"
 
 namespace goods_received {
@@ -478,19 +480,33 @@ void frmPurchase::Form_Activate() {
     ui::MoveFormToOrigin(*this);
 }
 
-void frmPurchase::RefreshOrderList() {
+void frmPurchase::RefreshOrderList(bool offThread) {
+    auto shown = [this] {
+        if (PoNo.FindColumn("PoNo") >= 0) PoNo.SetDisplayColumn("PoNo");
+    };
+    if (offThread) {
+        core::RefreshOffThread(adoPoNo, {}, shown);
+        return;
+    }
     adoPoNo.Refresh();
-    if (PoNo.FindColumn("PoNo") >= 0) PoNo.SetDisplayColumn("PoNo");
+    shown();
 }
 
-void frmPurchase::RefreshNoteList() {
+void frmPurchase::RefreshNoteList(bool offThread) {
     // Notes held by programs that ended are listed as taken back.
     try {
         rules::goods_received::ReleaseEndedHolds(core::MainConnectionOf(Session()));
     } catch (const std::exception&) {
     }
+    auto shown = [this] {
+        if (GrnNo.FindColumn("GrnNo") >= 0) GrnNo.SetDisplayColumn("GrnNo");
+    };
+    if (offThread) {
+        core::RefreshOffThread(adoGrn, {}, shown);
+        return;
+    }
     adoGrn.Refresh();
-    if (GrnNo.FindColumn("GrnNo") >= 0) GrnNo.SetDisplayColumn("GrnNo");
+    shown();
 }
 
 void frmPurchase::BtnNew_Click() {
@@ -514,8 +530,10 @@ void frmPurchase::BtnNew_Click() {
     adoSupplier.Refresh();
     if (Supplier.FindColumn("SupplierName") >= 0) Supplier.SetDisplayColumn("SupplierName");
     if (SupplierID.FindColumn("SupplierName") >= 0) SupplierID.SetDisplayColumn("SupplierName");
-    RefreshOrderList();
-    RefreshNoteList();
+    // A year's orders and notes: read off the window's thread, their boxes
+    // waiting until their lists are whole.
+    RefreshOrderList(true);
+    RefreshNoteList(true);
     if (s.UserAdmin == 1) {
         btnDelete.setEnabled(true);
         btnEdit.setEnabled(true);
@@ -910,11 +928,11 @@ void frmPurchase::GrdDetails_CellEdited(int col) {
 void frmPurchase::ShowFloorQty(int row) {
     auto& g = GrdDetails;
     if (row < 0 || row >= g.Rows()) return;
-    // As the save splits the line in the stock ledger: what is accepted and
-    // free, less the warehouse's part.
-    g.SetCellText(row, colFQty,
-                  Num(g.CellNumber(row, "AcceptQty") + g.CellNumber(row, "FreeQty") -
-                      g.CellNumber(row, "wQty")));
+    // As the save splits the line in the stock ledger.
+    g.SetCellText(
+        row, colFQty,
+        Num(rules::stock::FloorPart(g.CellNumber(row, "AcceptQty"), g.CellNumber(row, "FreeQty"),
+                                    g.CellNumber(row, "wQty"))));
 }
 
 void frmPurchase::GrdDetails_RowsChanged() {

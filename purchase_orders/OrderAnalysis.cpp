@@ -73,9 +73,10 @@ void frmPurchaseOrder::btnPartyPurchase_Click() {
             s.reports ? s.reports->New("ACITGrnReport") : nullptr;
         // The report window gets the comparison where it is: it is not
         // brought forward, and the operator stays on the order.
-        report::ShowOptions o;
-        o.bringToFront = false;
-        o.keepQuery = false;
+        report::ShowRequest request;
+        request.design = design;
+        request.options.bringToFront = false;
+        request.options.keepQuery = false;
         std::shared_ptr<report::RowsRead> read;
         if (design)
             read = report::StartFillingRows(
@@ -90,11 +91,13 @@ void frmPurchaseOrder::btnPartyPurchase_Click() {
                      : rules::stock::PartyBillsRows(core::MainConnectionOf(s), *accounts, {}).rows;
             s.SharedRs = rows;
             if (!keep(rows) || !design) return;
-            report::ShowReport(s, design, rows, {}, o);
-            return;
+            request.rows = rows;
+        } else {
+            request.read = std::move(read);
+            request.accept = keep;
+            request.options.keepRows = true;
         }
-        o.keepRows = true;
-        report::ShowReportWhenRead(s, design, std::move(read), {}, o, keep);
+        report::Show(s, std::move(request));
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }

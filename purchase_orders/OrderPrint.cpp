@@ -12,8 +12,6 @@
 
 namespace purchase_orders {
 
-namespace {}  // namespace
-
 std::string PrintedOrderNumber(const std::string& number, long long supplierId) {
     const size_t k = supplierId != 0 ? std::to_string(supplierId).size() : 0;
     const std::string serial =
@@ -42,11 +40,8 @@ void frmPurchaseOrder::BtnPrint_Click() {
         " and PoNo=" + no + order;
     print.type = docType_;
     print.number = static_cast<long long>(n);
-    print.texts = {{"ShopName", s.ShopName},
-                   {"ShopAddress", s.ShopAddress},
-                   {"ShopPhone", s.ShopPhone},
-                   {"PoNo", "Order No. " + printed},
-                   {"Errors", sql::TrimWhite(txtError.Text())}};
+    print.texts = {{"PoNo", "Order No. " + printed}};
+    print.errors = sql::TrimWhite(txtError.Text());
     print.window = this;
     core::PrintOrderDocument(s, std::move(print));
 }

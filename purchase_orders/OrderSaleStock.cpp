@@ -196,10 +196,10 @@ bool frmPurchaseOrder::ShowAnalysis(const rules::orders::BuiltAnalysis& built) {
         return false;
     }
     if (built.Empty()) return false;
+    core::ReportRun run = built.run;
     if (built.overBills)
-        return core::RunReport(Session(), built.run,
-                               rules::day_closing::PostingLooks(core::MainConnectionOf(Session())));
-    return core::RunReport(Session(), built.run);
+        run.looks = rules::day_closing::PostingLooks(core::MainConnectionOf(Session()));
+    return core::RunReport(Session(), run);
 }
 
 // ---- The selectors ----
@@ -334,8 +334,10 @@ void frmPurchaseOrder::PrintOrderDay() {
         return true;
     };
     ui::BusyCursor busy;
-    core::RunReport(s, print, fill, done,
-                    rules::day_closing::PostingLooks(core::MainConnectionOf(s)));
+    print.fill = fill;
+    print.done = done;
+    print.looks = rules::day_closing::PostingLooks(core::MainConnectionOf(s));
+    core::RunReport(s, print);
 }
 
 // "Summary PoSale": read as the print of "PoSale" is.
@@ -358,9 +360,11 @@ void frmPurchaseOrder::btnSummary_Click() {
         summary->rows = sql::Recordset();
         return rows;
     };
-    const core::ReportRun run = summary->run;
+    core::ReportRun run = summary->run;
     ui::BusyCursor busy;
-    core::RunReport(s, run, fill, {}, rules::day_closing::PostingLooks(core::MainConnectionOf(s)));
+    run.fill = fill;
+    run.looks = rules::day_closing::PostingLooks(core::MainConnectionOf(s));
+    core::RunReport(s, run);
 }
 
 // ---- The sale and profit reports ----
@@ -394,7 +398,7 @@ void frmPurchaseOrder::ShowBillProfitReport(short code) {
     if (built.Empty()) return;
     core::ReportRun run = built.run;
     run.keepLongFilledRows = false;
-    auto fill = [query = run.query](sql::Connection& c, const sql::RunWatch& watch) {
+    run.fill = [query = run.query](sql::Connection& c, const sql::RunWatch& watch) {
         return watch.Read(c, query);
     };
     auto told = [&s, caption = Caption()](const std::string& text) {
@@ -403,11 +407,10 @@ void frmPurchaseOrder::ShowBillProfitReport(short code) {
     };
     ui::BusyCursor busy;
     sql::Connection& main = core::MainConnectionOf(s);
-    std::unique_ptr<sql::Connection> probe = main.NewWriter();
-    if (!probe) {
-        if (!core::RunReport(s, run, fill, {},
-                             rules::day_closing::PostingLooks(core::MainConnectionOf(s))))
-            return;
+    const bool writerToBeHad = main.NewWriter() != nullptr;
+    run.looks = rules::day_closing::PostingLooks(main);
+    if (!core::RunReport(s, run)) return;
+    if (!writerToBeHad) {
         try {
             rules::orders::UpdateDepartmentMargins(main, boxes);
         } catch (const std::exception& e) {
@@ -415,10 +418,6 @@ void frmPurchaseOrder::ShowBillProfitReport(short code) {
         }
         return;
     }
-    probe.reset();
-    if (!core::RunReport(s, run, fill, {},
-                         rules::day_closing::PostingLooks(core::MainConnectionOf(s))))
-        return;
     report::frmPrint* viewer = s.reports ? s.reports->OpenViewer() : nullptr;
     if (!viewer) return;
     viewer->CRV->FollowWith(
@@ -511,7 +510,9 @@ void frmPurchaseOrder::RunStockList(int code) {
         return true;
     };
     ui::BusyCursor busy;
-    core::RunReport(s, run, fill, done);
+    run.fill = fill;
+    run.done = done;
+    core::RunReport(s, run);
 }
 
 // The minus list's items into the entry grid once they are read. Lines

@@ -320,11 +320,10 @@ void FrmBillReport::BtnPrint_Click() {
     }
     if (built.Empty()) return;
     ui::BusyCursor busy;
+    core::ReportRun run = built.run;
     if (built.overBills)
-        core::RunReport(Session(), built.run,
-                        rules::day_closing::PostingLooks(core::MainConnectionOf(Session())));
-    else
-        core::RunReport(Session(), built.run);
+        run.looks = rules::day_closing::PostingLooks(core::MainConnectionOf(Session()));
+    core::RunReport(Session(), run);
 }
 
 void FrmBillReport::btnClose_Click() {

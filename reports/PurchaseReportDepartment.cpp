@@ -202,7 +202,10 @@ void frmPurchaseReportDetail::ShowDepartmentSheet(rules::reports::DepartmentShee
     if (rr::SheetReadsBills(which, boxes))
         looks = rules::day_closing::PostingLooks(core::MainConnectionOf(session));
     ui::BusyCursor busy;
-    core::RunReport(session, run, fill, done, looks);
+    run.fill = fill;
+    run.done = done;
+    run.looks = looks;
+    core::RunReport(session, run);
 }
 
 // Report 3: the sheet, and once its rows are in the departments' margins.
@@ -416,7 +419,8 @@ void frmPurchaseReportDetail::btnPercentReport_Click() {
         return;
     }
     ui::BusyCursor busy;
-    core::RunReport(Session(), report.run, report.rows);
+    report.run.rows = report.rows;
+    core::RunReport(Session(), report.run);
 }
 
 }  // namespace reports

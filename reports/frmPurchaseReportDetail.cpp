@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/Errors.h"
+#include "core/ListFill.h"
 #include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
@@ -315,12 +316,12 @@ void frmPurchaseReportDetail::Form_Load() {
         a->SetConnectionSlot(&s.MainConnection);
         a->SetConnectionString(s.MainConnectionString);
     }
-    {
-        ui::BusyCursor busy;
-        adoItem->SetRecordSource(rules::reports::kPurchaseItemListQuery);
-        adoItem->Refresh();
+    // Every item of the shop: read off the window's thread, the item box
+    // waiting until the list is whole.
+    adoItem->SetRecordSource(rules::reports::kPurchaseItemListQuery);
+    core::RefreshOffThread(*adoItem, {}, [this] {
         if (dbITEMS->FindColumn("Description") >= 0) dbITEMS->SetDisplayColumn("Description");
-    }
+    });
     adoSupplier->SetRecordSource(rules::reports::SupplierListQuery(""));
     adoDepart->SetRecordSource(rules::reports::DepartmentListQuery(""));
     adoSupplier->Refresh();
@@ -475,15 +476,13 @@ void frmPurchaseReportDetail::Present(
     if (report.grnList) txtGrn->SetText(*report.grnList);
     ui::BusyCursor busy;
     if (report.fill) {
-        std::shared_ptr<core::ReadingLooks> looks;
+        report.run.fill = report.fill;
         if (report.overBills)
-            looks = rules::day_closing::PostingLooks(core::MainConnectionOf(Session()));
-        core::RunReport(Session(), report.run, report.fill, {}, looks);
-    } else if (report.rowsOfQuery) {
-        core::RunReport(Session(), report.run);
-    } else {
-        core::RunReport(Session(), report.run, report.rows);
+            report.run.looks = rules::day_closing::PostingLooks(core::MainConnectionOf(Session()));
+    } else if (!report.rowsOfQuery) {
+        report.run.rows = report.rows;
     }
+    core::RunReport(Session(), report.run);
 }
 
 void frmPurchaseReportDetail::ShowDailyGrnList() {

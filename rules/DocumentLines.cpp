@@ -14,6 +14,7 @@
 #include "core/sql/Quote.h"
 #include "core/sql/Trim.h"
 #include "core/sql/Value.h"
+#include "rules/StockLedger.h"
 
 namespace rules::documents {
 
@@ -199,7 +200,7 @@ EntryLineChange LineAfterEdit(const EntryLineNumbers& line, EditedColumn edited,
         if (qty == 0) out.qty = qty = 1;
         out.cost = cost = core::RoundHalfEven(line.total / qty, 2);
     }
-    out.floorQty = qty + line.freeQty - line.wQty;
+    out.floorQty = rules::stock::FloorPart(qty, line.freeQty, line.wQty);
     if (edited == EditedColumn::Margin) {
         const double margins = cost * line.margin / 100;
         out.margins = margins;

@@ -7,6 +7,7 @@
 #include "core/sql/Recordset.h"
 #include "core/sql/Rounding.h"
 #include "rules/DocumentTypes.h"
+#include "rules/StockLedger.h"
 
 namespace rules::goods_received {
 
@@ -26,7 +27,7 @@ NoteLineFromOrder NoteLineOf(const OrderLineToTake& line, int documentType) {
     n.freeQty = sign * line.freeQty;
     n.acceptQty = sign * line.qty;
     n.wQty = sign * line.wQty;
-    n.fQty = sign * (line.qty + line.freeQty - line.wQty);
+    n.fQty = sign * rules::stock::FloorPart(line.qty, line.freeQty, line.wQty);
     n.cost = line.cost;
     n.sale = line.price;
     n.total = sql::RoundHalfEven(sign * line.qty * line.cost, 2);

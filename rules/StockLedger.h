@@ -48,6 +48,13 @@ long long DeletePosting(sql::Connection& c, Posting p);
 // A null date is refused before anything is changed.
 long long PostGoodsReceived(sql::Connection& c, long long grnNo, const QDate& noteDate);
 
+// A received line's floor part as the posting above splits it: what is
+// accepted and free, less the warehouse's part. What the windows show as a
+// line's floor quantity before it is saved.
+inline double FloorPart(double accepted, double free, double warehouse) {
+    return accepted + free - warehouse;
+}
+
 // Replaces the rows of floor document `number` of type kSaleToFloor or
 // kDamageOnFloor from its lines (PODetail of that type and number): one row
 // per line date and barcode with q the sum of the lines' Qty; a sale to

@@ -156,18 +156,16 @@ void ShowBelowCostGrnLines(Session& s, DocumentCheckControls& v, const QDate& do
     // The window may be closed before the lines are in: its page then
     // takes nothing and no report is shown.
     QPointer<QWidget> page(&v.priceGrid);
-    RunReport(
-        s, run,
-        [documentDate, userText, rows](sql::Connection& c, const sql::RunWatch& w) {
-            sql::Recordset lines =
-                rules::documents::BelowCostGrnLines(c, documentDate, userText, w);
-            *rows = rules::documents::BelowCostGridRows(lines, w);
-            return lines;
-        },
-        [&s, v, page, documentDate, rows](const sql::Recordset& lines) mutable {
-            if (page.isNull()) return false;
-            return ShowBelowCost(s, v, documentDate, lines, *rows);
-        });
+    run.fill = [documentDate, userText, rows](sql::Connection& c, const sql::RunWatch& w) {
+        sql::Recordset lines = rules::documents::BelowCostGrnLines(c, documentDate, userText, w);
+        *rows = rules::documents::BelowCostGridRows(lines, w);
+        return lines;
+    };
+    run.done = [&s, v, page, documentDate, rows](const sql::Recordset& lines) mutable {
+        if (page.isNull()) return false;
+        return ShowBelowCost(s, v, documentDate, lines, *rows);
+    };
+    RunReport(s, run);
 }
 
 }  // namespace core

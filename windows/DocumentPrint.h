@@ -16,7 +16,8 @@ struct OrderDocumentPrint {
     std::string query;  // its printable lines from the view PoReport, in print order
     int type = 0;       // its document type and number, for its saved header
     long long number = 0;
-    report::TextValues texts;  // the shop's, the number's and the check's
+    report::TextValues texts;  // the number's (and a title); the shop's are added
+    std::string errors;        // the document check's list, printed under the lines
     // The window printing: a document with no printable line is told in its
     // prompt, under its caption (the desktop's prompt if it was closed by
     // the time the lines are in); no report window is left open then.

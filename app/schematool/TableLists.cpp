@@ -404,27 +404,29 @@ void TableLists::btnMargin_Click() {
     // the rows end in SharedRs. A long table is read on a connection of its
     // own, off the window's thread, with the report window's bar and Cancel
     // (here where the database gives none).
-    core::RunReport(
-        s, run, [query](sql::Connection& c, const sql::RunWatch& w) { return w.Read(c, query); },
-        [&s, table](const sql::Recordset& rows) {
-            if (rows.RecordCount() > 0) return true;
-            // A table without a row would print the headings and 0.00
-            // totals, as a period of nothing bought or sold: say instead that
-            // it is empty.
-            s.SharedRs = rows;
-            ui::Prompt& p = s.prompt ? *s.prompt : ui::DesktopPrompt();
-            p.Message("The table \"" + table +
-                          "\" holds no row: the margin report has nothing to list. Fill it "
-                          "with the margin report of the purchase reports first.",
-                      ui::Buttons::Ok, ui::Icon::Information);
-            return false;
-        });
+    run.fill = [query](sql::Connection& c, const sql::RunWatch& w) { return w.Read(c, query); };
+    run.done = [&s, table](const sql::Recordset& rows) {
+        if (rows.RecordCount() > 0) return true;
+        // A table without a row would print the headings and 0.00
+        // totals, as a period of nothing bought or sold: say instead that
+        // it is empty.
+        s.SharedRs = rows;
+        ui::Prompt& p = s.prompt ? *s.prompt : ui::DesktopPrompt();
+        p.Message("The table \"" + table +
+                      "\" holds no row: the margin report has nothing to list. Fill it "
+                      "with the margin report of the purchase reports first.",
+                  ui::Buttons::Ok, ui::Icon::Information);
+        return false;
+    };
+    core::RunReport(s, run);
 }
 
 void TableLists::Command2_Click() {
     core::Session& s = Session();
     if (!s.reports) throw sql::DbError("There is no report window to show the report in.");
-    report::ShowReportWithoutData(s, s.reports->New("BarCodeReport"));
+    report::ShowRequest request;
+    request.design = s.reports->New("BarCodeReport");
+    report::Show(s, std::move(request));
 }
 
 void TableLists::Command1_Click() {

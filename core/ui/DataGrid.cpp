@@ -9,8 +9,10 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimerEvent>
+#include <QToolTip>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -524,6 +526,15 @@ void DataGrid::DropDownCurrentCell() {
     if (!dd || (row_ >= model_->rowCount() && !newRowLine)) return;
     // The list opens under the cell.
     const QRect cell = visualRect(model_->index(row_, col_));
+    if (!dd->isEnabled()) {
+        // its rows are still being read: nothing to choose from yet
+        QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()),
+                           dd->lineEdit() && !dd->lineEdit()->placeholderText().isEmpty()
+                               ? dd->lineEdit()->placeholderText()
+                               : QStringLiteral("The list is not ready."),
+                           viewport());
+        return;
+    }
     QWidget* host = dd->parentWidget();
     const QPoint topLeft = host ? host->mapFromGlobal(viewport()->mapToGlobal(cell.topLeft()))
                                 : viewport()->mapToGlobal(cell.topLeft());
@@ -578,6 +589,17 @@ bool DataGrid::RunDoubleClick() {
     return true;
 }
 
+namespace {
+
+// The key as the handlers left it: the character a KeyPress handler put in
+// place of the one pressed types instead of it.
+std::unique_ptr<QKeyEvent> KeyAsTyped(const QKeyEvent& e, const KeyOutcome& o) {
+    return std::make_unique<QKeyEvent>(e.type(), e.key(), e.modifiers(),
+                                       o.replaced ? QString(QChar(o.ascii)) : e.text());
+}
+
+}  // namespace
+
 void DataGrid::keyPressEvent(QKeyEvent* e) {
     // A key after a click on the current cell: the key opens the editor
     // (when it is one that types), the click's late editor no longer comes.
@@ -616,10 +638,9 @@ void DataGrid::keyPressEvent(QKeyEvent* e) {
         // the key types there.
         if (QWidget* ed = editor_; ed && state() == QAbstractItemView::EditingState) {
             if (KeyCodeOf(*e) != kKeyF2) {
-                QKeyEvent typed(e->type(), e->key(), e->modifiers(),
-                                o.replaced ? QString(QChar(o.ascii)) : e->text());
-                forwarded_ = &typed;
-                QApplication::sendEvent(ed, &typed);
+                const std::unique_ptr<QKeyEvent> typed = KeyAsTyped(*e, o);
+                forwarded_ = typed.get();
+                QApplication::sendEvent(ed, typed.get());
                 forwarded_ = nullptr;
             }
             e->accept();
@@ -628,9 +649,9 @@ void DataGrid::keyPressEvent(QKeyEvent* e) {
     }
     forwarded_ = e;  // the editor this key may open must not run the handlers again
     if (o.replaced) {
-        QKeyEvent replaced(e->type(), e->key(), e->modifiers(), QString(QChar(o.ascii)));
-        forwarded_ = &replaced;
-        QTableView::keyPressEvent(&replaced);
+        const std::unique_ptr<QKeyEvent> replaced = KeyAsTyped(*e, o);
+        forwarded_ = replaced.get();
+        QTableView::keyPressEvent(replaced.get());
     } else {
         QTableView::keyPressEvent(e);
     }

@@ -65,8 +65,12 @@ TEST(MainConnectionOf, EveryUserGivesTheSameErrorWithoutAConnection) {
     } users[] = {
         {"MainConnectionOf", [&] { core::MainConnectionOf(s); }},
         {"NextId", [&] { core::NextId(s, "Department", "DepartmentID"); }},
-        {"ShowReportWithoutData",
-         [&] { report::ShowReportWithoutData(s, s.reports->New("BarCodeReport")); }},
+        {"Show without data",
+         [&] {
+             report::ShowRequest request;
+             request.design = s.reports->New("BarCodeReport");
+             report::Show(s, std::move(request));
+         }},
     };
     for (const auto& u : users) {
         try {

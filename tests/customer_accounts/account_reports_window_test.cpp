@@ -10,9 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "core/Settings.h"
@@ -20,8 +18,6 @@
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
-#include "core/sql/DbError.h"
-#include "core/sql/ForwardingConnection.h"
 #include "core/sql/LockWait.h"
 #include "core/sql/Quote.h"
 #include "core/ui/Clock.h"
@@ -32,11 +28,14 @@
 #include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/Waits.h"
+#include "fixtures/WorkerGate.h"
+#include "fixtures/WorkerThreads.h"
 #include "tests/fixtures/BusyReport.h"
 
 namespace {
 
 using customer_accounts::frmVouchers;
+using fixtures::WorkerGate;
 using Strings = std::vector<std::string>;
 
 class ReportPageTest : public reftest::ShopTest {
@@ -214,128 +213,22 @@ TEST_F(ReportPageTest, TheLedgerWithDatesExportedToPdf) {
     EXPECT_FALSE(AnyLine("From :"));
 }
 
-// The program's connection whose workers (Connection::NewWorker, and the
-// writers of NewWriter) wait at their first statement until the test lets
-// them go, or until they are interrupted (Cancel): a run that is long
-// however small the shop. With `holdAt` set, they go on freely up to the
-// `holdAtNth`-th statement naming it and wait from there.
-// It keeps every statement either connection ran, with the thread that ran
-// it.
-struct Gate {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool open = false;
-    std::string holdAt;
-    int holdAtNth = 1;
-    int seen = 0;  // statements naming holdAt so far
-    struct Ran {
-        bool onWorker;
-        std::thread::id thread;
-        std::string text;
-    };
-    std::vector<Ran> ran;
-    void Open() {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            open = true;
-        }
-        changed.notify_all();
-    }
-    void Record(bool onWorker, std::string_view text) {
-        std::lock_guard<std::mutex> hold(lock);
-        ran.push_back({onWorker, std::this_thread::get_id(), std::string(text)});
-    }
-    // The statements that name `part` (case ignored).
-    std::vector<Ran> Naming(const std::string& part) {
-        std::lock_guard<std::mutex> hold(lock);
-        std::vector<Ran> out;
-        for (const Ran& r : ran)
-            if (QString::fromStdString(r.text).contains(QString::fromStdString(part),
-                                                        Qt::CaseInsensitive))
-                out.push_back(r);
-        return out;
-    }
-    void Forget() {
-        std::lock_guard<std::mutex> hold(lock);
-        ran.clear();
-    }
+// The program's connection replaced by one whose workers wait at the gate,
+// its statements and theirs kept in the log, the window opened again on it.
+struct Gated {
+    std::shared_ptr<WorkerGate> gate = std::make_shared<WorkerGate>();
+    std::shared_ptr<fixtures::StatementLog> log;
 };
-
-class GatedWorker : public sql::ForwardingConnection {
-  public:
-    GatedWorker(std::unique_ptr<sql::Connection> inner, std::shared_ptr<Gate> gate)
-        : ForwardingConnection(std::move(inner)), gate_(std::move(gate)) {}
-    sql::Recordset Execute(std::string_view text) override {
-        gate_->Record(true, text);
-        Wait(text);
-        return ForwardingConnection::Execute(text);
-    }
-    sql::Recordset Execute(std::string_view text, const std::vector<sql::Value>& values) override {
-        gate_->Record(true, text);
-        Wait(text);
-        return ForwardingConnection::Execute(text, values);
-    }
-    std::unique_ptr<sql::RowStream> Stream(std::string_view text) override {
-        gate_->Record(true, text);
-        Wait(text);
-        return ForwardingConnection::Stream(text);
-    }
-    using ForwardingConnection::Stream;
-    void Interrupt() override {
-        {
-            std::lock_guard<std::mutex> hold(gate_->lock);
-            interrupted_ = true;
-        }
-        gate_->changed.notify_all();
-        Inner().Interrupt();
-    }
-
-  private:
-    void Wait(std::string_view text) {
-        std::unique_lock<std::mutex> hold(gate_->lock);
-        if (!gate_->holdAt.empty() &&
-            QString::fromUtf8(text.data(), static_cast<int>(text.size()))
-                .contains(QString::fromStdString(gate_->holdAt), Qt::CaseInsensitive))
-            ++gate_->seen;
-        const bool free = !gate_->holdAt.empty() && gate_->seen < gate_->holdAtNth;
-        gate_->changed.wait(hold, [&] { return free || gate_->open || interrupted_; });
-        if (interrupted_) throw sql::DbError("interrupted");
-    }
-    std::shared_ptr<Gate> gate_;
-    bool interrupted_ = false;
-};
-
-class GatedMain : public sql::ForwardingConnection {
-  public:
-    GatedMain(std::unique_ptr<sql::Connection> inner, std::shared_ptr<Gate> gate)
-        : ForwardingConnection(std::move(inner)), gate_(std::move(gate)) {}
-    std::unique_ptr<sql::Connection> NewWorker() override {
-        std::unique_ptr<sql::Connection> worker = Inner().NewWorker();
-        if (!worker) return nullptr;
-        return std::make_unique<GatedWorker>(std::move(worker), gate_);
-    }
-    std::unique_ptr<sql::Connection> NewWriter() override {
-        std::unique_ptr<sql::Connection> writer = Inner().NewWriter();
-        if (!writer) return nullptr;
-        return std::make_unique<GatedWorker>(std::move(writer), gate_);
-    }
-    sql::Recordset Execute(std::string_view text) override {
-        gate_->Record(false, text);
-        return ForwardingConnection::Execute(text);
-    }
-    sql::Recordset Execute(std::string_view text, const std::vector<sql::Value>& values) override {
-        gate_->Record(false, text);
-        return ForwardingConnection::Execute(text, values);
-    }
-    std::unique_ptr<sql::RowStream> Stream(std::string_view text) override {
-        gate_->Record(false, text);
-        return ForwardingConnection::Stream(text);
-    }
-    using ForwardingConnection::Stream;
-
-  private:
-    std::shared_ptr<Gate> gate_;
-};
+Gated GateTheWorkers(core::Session& session, std::unique_ptr<frmVouchers>& w) {
+    Gated g;
+    w.reset();
+    session.MainConnection =
+        std::make_unique<fixtures::GatedMain>(std::move(session.MainConnection), g.gate);
+    g.log = fixtures::LogStatements(session.MainConnection);
+    w = std::make_unique<frmVouchers>(session);
+    w->Load();
+    return g;
+}
 
 // A party's ledger as a long one is listed: its work table filled and read
 // off the window's thread, with the report window's bar and Cancel. Cancel
@@ -354,11 +247,7 @@ TEST_F(ReportPageTest, ALongLedgerIsListedOffTheWindowsThreadWithItsBarAndCancel
     AddVoucher(16, "07/09/2011", "Return", 101, 110, 40, "0");
     AddVoucher(18, "11/12/2011", "Void", 110, 7, 99, "-1");
     AddVoucher(19, "11/13/2011", "After", 110, 7, 5, "0");
-    auto gate = std::make_shared<Gate>();
-    w.reset();
-    session.MainConnection = std::make_unique<GatedMain>(std::move(session.MainConnection), gate);
-    w = std::make_unique<frmVouchers>(session);
-    w->Load();
+    const std::shared_ptr<WorkerGate> gate = GateTheWorkers(session, w).gate;
     ASSERT_TRUE(w->dbParty.ChooseRowWhere("PCode", "110"));
     w->WithDate.click();
     w->FDate.SetValue(QDate(2011, 3, 1));
@@ -415,18 +304,6 @@ TEST_F(ReportPageTest, ALongLedgerIsListedOffTheWindowsThreadWithItsBarAndCancel
     EXPECT_EQ(session.SharedRs.RecordCount(), 5);
 }
 
-// The program's connection replaced by one whose workers wait at the gate
-// (and whose statements, and theirs, are kept), the window opened again on
-// it.
-std::shared_ptr<Gate> GateTheWorkers(core::Session& session, std::unique_ptr<frmVouchers>& w) {
-    auto gate = std::make_shared<Gate>();
-    w.reset();
-    session.MainConnection = std::make_unique<GatedMain>(std::move(session.MainConnection), gate);
-    w = std::make_unique<frmVouchers>(session);
-    w->Load();
-    return gate;
-}
-
 // The page's three summaries on a shop with a party named in Arabic and
 // several vouchers a day, each sheet made off the window's thread: the work
 // table is filled and read by a worker on a thread of its own, with the
@@ -450,7 +327,7 @@ TEST_F(ReportPageTest, TheSummariesAreMadeOffTheWindowsThreadWithTheSameSums) {
     AddVoucher(12, "05/03/2011", "Flour", 110, 102, 12.50, "0");
     AddVoucher(13, "05/03/2011", "Cash paid", 7, 110, 20, "0");
     AddVoucher(14, "07/09/2011", "Tea", 110, 7, 3.10, "0");
-    const std::shared_ptr<Gate> gate = GateTheWorkers(session, w);
+    const auto [gate, log] = GateTheWorkers(session, w);
     gate->Open();
     const std::thread::id windowThread = std::this_thread::get_id();
     struct Case {
@@ -513,7 +390,7 @@ TEST_F(ReportPageTest, TheSummariesAreMadeOffTheWindowsThreadWithTheSameSums) {
         Exec("update Parties set Dr = 1, Cr = 2");
         session.SqlText = "what the last report left";
         session.SharedRs = sql::Recordset();
-        gate->Forget();
+        log->Forget();
         c.press();
         QPointer<report::frmPrint> v = session.reports->OpenViewer();
         ASSERT_NE(v, nullptr);
@@ -521,25 +398,25 @@ TEST_F(ReportPageTest, TheSummariesAreMadeOffTheWindowsThreadWithTheSameSums) {
         EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
         // the work table was filled and read by the worker, off the
         // window's thread, never on the program's connection
-        const std::vector<Gate::Ran> work = gate->Naming("balance2");
+        const std::vector<fixtures::StatementLog::Ran> work = log->Naming("balance2");
         ASSERT_FALSE(work.empty());
-        for (const Gate::Ran& r : work) {
+        for (const fixtures::StatementLog::Ran& r : work) {
             EXPECT_TRUE(r.onWorker) << r.text;
             EXPECT_NE(r.thread, windowThread) << r.text;
         }
         // the balances are recalculated off the window's thread as well, on
         // a connection of the run's own (the vouchers summed and the party
         // and customer rows written), never on the program's connection
-        const std::vector<Gate::Ran> rewrites = gate->Naming("update Parties");
+        const std::vector<fixtures::StatementLog::Ran> rewrites = log->Naming("update Parties");
         EXPECT_EQ(!rewrites.empty(), c.rewritesBalances);
         for (const char* part : {"update Parties", "update Customer", "sum(amount)"}) {
-            const std::vector<Gate::Ran> ran = gate->Naming(part);
+            const std::vector<fixtures::StatementLog::Ran> ran = log->Naming(part);
             // a case that rewrites balances runs each of them: an empty list
             // here would check nothing
             if (c.rewritesBalances) {
                 EXPECT_FALSE(ran.empty()) << part;
             }
-            for (const Gate::Ran& r : ran) {
+            for (const fixtures::StatementLog::Ran& r : ran) {
                 EXPECT_TRUE(r.onWorker) << r.text;
                 EXPECT_NE(r.thread, windowThread) << r.text;
             }
@@ -626,7 +503,7 @@ TEST_F(ReportPageTest, AnEmptySummaryIsToldOnceItsRowsAreIn) {
 // run holds the database (the program's connection writes at once).
 TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItIsMade) {
     report::RowsRead::ShortRead background(0, 0);
-    const std::shared_ptr<Gate> gate = GateTheWorkers(session, w);
+    const auto [gate, log] = GateTheWorkers(session, w);
     const std::thread::id windowThread = std::this_thread::get_id();
     ChooseOption("All");
     w->AllAccount.click();
@@ -663,13 +540,8 @@ TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItIsMade) {
         prompt.Clear();
         Exec("update Parties set Dr = 1, Cr = 2");
         Exec("update Customer set Dr = 1, Cr = 2, PaymentBal = -1");
-        {
-            std::lock_guard<std::mutex> hold(gate->lock);
-            gate->holdAt = c.holdAt;
-            gate->holdAtNth = c.nth;
-            gate->seen = 0;
-        }
-        gate->Forget();
+        gate->HoldAt(c.holdAt, c.nth);
+        log->Forget();
         session.SqlText = "what the last report left";
         session.SharedRs = session.MainConnection->Execute("select PCode from Parties");
         const int before = session.SharedRs.RecordCount();
@@ -677,10 +549,7 @@ TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItIsMade) {
         QPointer<report::frmPrint> v = session.reports->OpenViewer();
         ASSERT_NE(v, nullptr);
         EXPECT_TRUE(v->CRV->Busy());
-        ASSERT_TRUE(fixtures::WaitUntil([&] {
-            std::lock_guard<std::mutex> hold(gate->lock);
-            return gate->seen >= c.nth;
-        }));
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Seen() >= c.nth; }));
         v->resize(1200, 800);
         v->show();
         QToolButton* cancel = nullptr;
@@ -701,14 +570,15 @@ TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItIsMade) {
         EXPECT_EQ(session.SqlText, "what the last report left");
         EXPECT_EQ(session.SharedRs.RecordCount(), before);
         // the run wrote the balances off the window's thread only
-        const std::vector<Gate::Ran> rewrites = gate->Naming("update Parties");
+        const std::vector<fixtures::StatementLog::Ran> rewrites = log->Naming("update Parties");
         ASSERT_FALSE(rewrites.empty());
-        for (const Gate::Ran& r : rewrites) {
+        for (const fixtures::StatementLog::Ran& r : rewrites) {
             EXPECT_TRUE(r.onWorker) << r.text;
             EXPECT_NE(r.thread, windowThread) << r.text;
         }
-        EXPECT_EQ(!gate->Naming("balance2").empty(), c.rowsStarted);
-        for (const Gate::Ran& r : gate->Naming("balance2")) EXPECT_TRUE(r.onWorker) << r.text;
+        EXPECT_EQ(!log->Naming("balance2").empty(), c.rowsStarted);
+        for (const fixtures::StatementLog::Ran& r : log->Naming("balance2"))
+            EXPECT_TRUE(r.onWorker) << r.text;
         EXPECT_EQ(Rows("select PCode, Dr, Cr from Parties where PCode in ('101', '103', '7') "
                        "order by PCode"),
                   c.parties);
@@ -731,7 +601,7 @@ TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItIsMade) {
 // debits 80 + 25 = 105.00; Cash debits 40.00, credits 100 + 80 + 30 = 210.00.
 TEST_F(ReportPageTest, AVoucherSavedWhileTheSummarysBalancesAreWorkedOutIsStoredAndCounted) {
     report::RowsRead::ShortRead background(0, 0);
-    const std::shared_ptr<Gate> gate = GateTheWorkers(session, w);
+    const auto [gate, log] = GateTheWorkers(session, w);
     int lockWaits = 0;
     struct Restore {
         sql::WriteLockWait before;
@@ -743,19 +613,11 @@ TEST_F(ReportPageTest, AVoucherSavedWhileTheSummarysBalancesAreWorkedOutIsStored
     Exec("update Parties set Dr = 1, Cr = 2");
     ChooseOption("All");
     w->AllAccount.click();
-    {
-        std::lock_guard<std::mutex> hold(gate->lock);
-        gate->holdAt = "sum(amount)";
-        gate->holdAtNth = 2;
-        gate->seen = 0;
-    }
+    gate->HoldAt("sum(amount)", 2);
     w->cmdSummary.Press();
     QPointer<report::frmPrint> v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(fixtures::WaitUntil([&] {
-        std::lock_guard<std::mutex> hold(gate->lock);
-        return gate->seen >= 2;
-    }));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Seen() >= 2; }));
 
     auto second = std::make_unique<frmVouchers>(session);
     second->Load();
