@@ -171,23 +171,21 @@ void BuildShop(sqlite3* db, int items, int lines) {
     // Goods received: a document of 25 lines for every 100 bill lines;
     // every 50th an opening stock (4), every 51st a closing one (5).
     const int documents = std::max(1, lines / 100);
-    Must(db,
-         "WITH RECURSIVE g(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM g WHERE k < " +
-             std::to_string(documents) +
-             ") INSERT INTO Purchase (GrnNo, GrnDate, PoDate, EntryDate, SupplierId, Types, G, "
-             "PoNO) SELECT k, " +
-             DayOf("k * 364 / " + std::to_string(documents)) + ", " +
-             DayOf("k * 364 / " + std::to_string(documents)) + ", " +
-             DayOf("k * 364 / " + std::to_string(documents)) +
-             ", 4, CASE WHEN k % 50 = 0 THEN 4 WHEN k % 51 = 0 THEN 5 ELSE 1 END, k, k FROM g");
-    Must(db,
-         "WITH RECURSIVE l(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM l WHERE k < " +
-             std::to_string(documents * 25 - 1) +
-             ") INSERT INTO PurchaseDetail (GrnNo, BarCode, DNetTotal, Qty, AcceptQty, Cost, "
-             "types, R) SELECT 1 + k / 25, 1000000 + (k * 104729) % " +
-             std::to_string(items) +
-             ", (8.25 + k % 150) * 12, 12, 12, 8.25 + k % 150, CASE WHEN (1 + k / 25) % 50 = 0 "
-             "THEN 4 WHEN (1 + k / 25) % 51 = 0 THEN 5 ELSE 1 END, 1 FROM l");
+    Must(db, "WITH RECURSIVE g(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM g WHERE k < " +
+                 std::to_string(documents) +
+                 ") INSERT INTO Purchase (GrnNo, GrnDate, PoDate, EntryDate, SupplierId, Types, G, "
+                 "PoNO) SELECT k, " +
+                 DayOf("k * 364 / " + std::to_string(documents)) + ", " +
+                 DayOf("k * 364 / " + std::to_string(documents)) + ", " +
+                 DayOf("k * 364 / " + std::to_string(documents)) +
+                 ", 4, CASE WHEN k % 50 = 0 THEN 4 WHEN k % 51 = 0 THEN 5 ELSE 1 END, k, k FROM g");
+    Must(db, "WITH RECURSIVE l(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM l WHERE k < " +
+                 std::to_string(documents * 25 - 1) +
+                 ") INSERT INTO PurchaseDetail (GrnNo, BarCode, DNetTotal, Qty, AcceptQty, Cost, "
+                 "types, R) SELECT 1 + k / 25, 1000000 + (k * 104729) % " +
+                 std::to_string(items) +
+                 ", (8.25 + k % 150) * 12, 12, 12, 8.25 + k % 150, CASE WHEN (1 + k / 25) % 50 = 0 "
+                 "THEN 4 WHEN (1 + k / 25) % 51 = 0 THEN 5 ELSE 1 END, 1 FROM l");
     // The stock ledger: a sale row (7) for every bill line, a bought row (1)
     // for every goods-received line.
     Must(db,
@@ -260,8 +258,7 @@ int main() {
     year.from = QDate(2024, 1, 1);
     year.to = QDate(2024, 12, 31);
     measure(
-        "margin pass",
-        [&](sql::Connection& c) { rules::orders::UpdateDepartmentMargins(c, year); },
+        "margin pass", [&](sql::Connection& c) { rules::orders::UpdateDepartmentMargins(c, year); },
         [&] {
             const auto sums = Read(
                 raw,
@@ -277,7 +274,8 @@ int main() {
                 const double cost = r[1], profit = r[3];
                 sqlite3_bind_double(
                     st, 1,
-                    cost == 0 ? 0 : std::nearbyint(std::nearbyint(profit * 100 / cost * 100) / 100));
+                    cost == 0 ? 0
+                              : std::nearbyint(std::nearbyint(profit * 100 / cost * 100) / 100));
                 sqlite3_bind_double(st, 2, r[0]);
                 sqlite3_step(st);
                 sqlite3_reset(st);
@@ -355,10 +353,11 @@ int main() {
         const char* period = " BETWEEN '2024-01-01 00:00:00' AND '2024-12-31 00:00:00' ";
         std::vector<std::vector<std::vector<double>>> sums;
         for (int types : {1, 4, 5})
-            sums.push_back(Read(raw, "SELECT DepartmentID, ROUND(SUM(NetTotal), 0) FROM "
-                                     "DepartmentPurChase WHERE types=" +
-                                         std::to_string(types) + " AND GrnDate" + period +
-                                         "GROUP BY DepartmentID"));
+            sums.push_back(Read(raw,
+                                "SELECT DepartmentID, ROUND(SUM(NetTotal), 0) FROM "
+                                "DepartmentPurChase WHERE types=" +
+                                    std::to_string(types) + " AND GrnDate" + period +
+                                    "GROUP BY DepartmentID"));
         sums.push_back(Read(raw, std::string("SELECT ITEMS.DepartmentID, SUM(BillDetail.gTotal) "
                                              "FROM BillDetail JOIN ITEMS ON BillDetail.BarCode = "
                                              "ITEMS.BARCODE WHERE BillDetail.Types IN (0, 1, 2, "
