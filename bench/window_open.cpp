@@ -55,7 +55,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kGenerator = "window_open v2";
+constexpr const char* kGenerator = "window_open v3";
 
 int Scale() {
     const char* e = std::getenv("BENCH_WINDOW_SCALE");
@@ -124,7 +124,7 @@ void BuildShop(const std::string& file, int scale) {
                "INSERT INTO Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, "
                "TransType, Store, cDates, Post, RNo) SELECT 1 + i, " +
                DayOf("i / 1100") +
-               ", 'Journal Voucher', 'n', 1000 + i % 308, 1000 + (i * 7 + 3) % 308, 1 + i % 997, "
+               ", 'Journal Voucher', 'n', 1000 + i % 308, 1000 + (i / 308 * 7 + 3) % 308, 1 + i % 997, "
                "CASE WHEN i % 50 = 0 THEN -1 ELSE 0 END, 'JV', 'Main', " +
                DayOf("i / 1100") + ", 0, 1 + i FROM k");
     // goods-received notes of twenty lines each
@@ -161,8 +161,9 @@ void BuildShop(const std::string& file, int scale) {
                ", 1, 48 + i % 900, 40 + i % 900, '--', 1, 1 + (i / 40) % 2, 1, 1 + i % 12 FROM k");
     Raw(h, "COMMIT");
     // what the program's start adds to a shop (its indexes among them)
+    // (and no ANALYZE: the program never runs one, so a shop's plans are
+    // made without statistics)
     for (const std::string& st : core::startup::StartUpStatements()) db.Execute(st);
-    Raw(h, "ANALYZE");
     sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     db.Close();
 }
