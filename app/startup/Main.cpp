@@ -128,10 +128,6 @@ const std::vector<std::string>& StartUpStatements() {
         // a second Clear Bill of a day looks each cleared bill's lines up
         MissingIndex("BillDetailClear", "IX_BillDetailClear_Bill",
                      "CounterID, BillDate, BillNo, Types"),
-        // the voucher window's lists read every voucher with its two
-        // parties' names (MultiVouchers joins them by code, a number against
-        // a text): without it each read first made an index of every voucher
-        MissingIndex("Vouchers", "IX_Vouchers_Parties", "DR, CR, BILLNO"),
         kDropDepartmentView,
         kCreateDepartmentView,
         " UPDATE    Customer SET              PaymentBal = 0    WHERE     (PaymentBal IS NULL) ",

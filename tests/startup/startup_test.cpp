@@ -15,7 +15,6 @@
 #include "core/Connections.h"
 #include "core/sql/Connection.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
-#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Program.h"
 #include "fixtures/FullDisk.h"
 #include "fixtures/ProgramObservers.h"
@@ -485,39 +484,3 @@ TEST(StartUp, ADatabaseThatCannotBeOpenedIsReportedOnceAndTheProgramEnds) {
 }
 
 }  // namespace
-
-// The voucher window's lists read every voucher with the names of its two
-// parties (the view MultiVouchers joins them by code). A shop gets the index
-// that finds the vouchers of each pair of parties at its first start, and
-// keeps it at the next: no list read makes one of every voucher first.
-TEST(StartUp, GivesTheVouchersTheIndexTheirListsFindThemBy) {
-    TestShop shop("voucherindex");
-    const std::string listing =
-        "select object_id, name from sys.indexes where name = 'IX_Vouchers_Parties'";
-    ASSERT_TRUE(shop.Sql(listing).Eof());
-    for (int start = 1; start <= 2; ++start) {
-        SCOPED_TRACE(start);
-        shop.session.MainConnection.reset();
-        ASSERT_EQ(Start(shop).outcome, st::StartOutcome::LogOnShown);
-        sql::Recordset found = shop.Sql(listing);
-        ASSERT_FALSE(found.Eof());
-        EXPECT_EQ(found.Field(0).Text(), "Vouchers");
-    }
-    auto* c = dynamic_cast<sql::SqliteConnection*>(shop.session.MainConnection.get());
-    ASSERT_NE(c, nullptr);
-    for (const char* billNo : {"0", "-1"}) {
-        SCOPED_TRACE(billNo);
-        const std::string explain =
-            std::string("EXPLAIN QUERY PLAN SELECT * FROM MultiVouchers WHERE Billno = ") +
-            billNo + " ORDER BY VCode";
-        sqlite3_stmt* plan = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(c->Handle(), explain.c_str(), -1, &plan, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(c->Handle());
-        std::string steps;
-        while (sqlite3_step(plan) == SQLITE_ROW)
-            steps += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)) + std::string(";");
-        sqlite3_finalize(plan);
-        EXPECT_NE(steps.find("INDEX IX_Vouchers_Parties"), std::string::npos) << steps;
-        EXPECT_EQ(steps.find("AUTOMATIC"), std::string::npos) << steps;
-    }
-}
