@@ -55,7 +55,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kGenerator = "window_open v3";
+constexpr const char* kGenerator = "window_open v4";
 
 int Scale() {
     const char* e = std::getenv("BENCH_WINDOW_SCALE");
