@@ -124,7 +124,8 @@ void BuildShop(const std::string& file, int scale) {
                "INSERT INTO Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, "
                "TransType, Store, cDates, Post, RNo) SELECT 1 + i, " +
                DayOf("i / 1100") +
-               ", 'Journal Voucher', 'n', 1000 + i % 308, 1000 + (i / 308 * 7 + 3) % 308, 1 + i % 997, "
+               ", 'Journal Voucher', 'n', 1000 + i % 308, 1000 + (i / 308 * 7 + 3) % 308, 1 + i % "
+               "997, "
                "CASE WHEN i % 50 = 0 THEN -1 ELSE 0 END, 'JV', 'Main', " +
                DayOf("i / 1100") + ", 0, 1 + i FROM k");
     // goods-received notes of twenty lines each

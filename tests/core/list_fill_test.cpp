@@ -107,8 +107,9 @@ TEST_F(ListFillTest, ASecondReadReplacesTheFirst) {
     EXPECT_TRUE(core::FillingLists(window));
     gate->Open();
     ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(window); }));
-    EXPECT_EQ(Listed(), fixtures::RowsOf(*main, "SELECT SupplierID, SupplierName FROM Supplier "
-                                                "ORDER BY SupplierID"));
+    EXPECT_EQ(Listed(), fixtures::RowsOf(*main,
+                                         "SELECT SupplierID, SupplierName FROM Supplier "
+                                         "ORDER BY SupplierID"));
     EXPECT_EQ(Listed().size(), 3u);
     EXPECT_TRUE(box->isEnabled());
 }
