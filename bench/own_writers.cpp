@@ -38,6 +38,7 @@
 
 #include "app/setup/SetupScripts.h"
 #include "bench/BenchRounds.h"
+#include "bench/LockClock.h"
 #include "core/SchemaScripts.h"
 #include "core/sql/Connection.h"
 #include "core/sql/ForwardingConnection.h"
@@ -51,38 +52,6 @@ namespace {
 
 constexpr int kDepartments = 40;
 
-// The time from each outermost BeginTrans to its end: the write lock held.
-class LockClock : public sql::ForwardingConnection {
-  public:
-    explicit LockClock(sql::Connection& inner) : ForwardingConnection(inner) {}
-    void BeginTrans() override {
-        ForwardingConnection::BeginTrans();
-        if (TransactionDepth() == 1) from_ = std::chrono::steady_clock::now();
-    }
-    void CommitTrans() override {
-        ForwardingConnection::CommitTrans();
-        Ended();
-    }
-    void RollbackTrans() override {
-        ForwardingConnection::RollbackTrans();
-        Ended();
-    }
-    std::unique_ptr<sql::Connection> NewWorker() override { return Inner().NewWorker(); }
-    double held = 0;
-
-  private:
-    void Ended() {
-        if (TransactionDepth() == 0)
-            held += std::chrono::duration<double>(std::chrono::steady_clock::now() - from_).count();
-    }
-    std::chrono::steady_clock::time_point from_;
-};
-
-int Count(const char* name, int fallback) {
-    const char* e = std::getenv(name);
-    const int n = e ? std::atoi(e) : 0;
-    return n > 0 ? n : fallback;
-}
 
 void Must(sqlite3* db, const std::string& sql) {
     char* err = nullptr;
@@ -201,8 +170,8 @@ void BuildShop(sqlite3* db, int items, int lines) {
 }  // namespace
 
 int main() {
-    const int items = Count("BENCH_ITEMS", 300000);
-    const int lines = Count("BENCH_LINES", 2000000);
+    const int items = bench::Count("BENCH_ITEMS", 300000);
+    const int lines = bench::Count("BENCH_LINES", 2000000);
     const fs::path file =
         fs::temp_directory_path() / ("own_writers_" + std::to_string(getpid()) + ".sqlite");
     sql::ConnectionProperties props;
@@ -234,7 +203,7 @@ int main() {
         const bench::Paired p = bench::Pair(
             rounds,
             [&] {
-                LockClock c(db);
+                bench::LockClock c(db);
                 const double t = bench::Seconds([&] { run(c); });
                 held.push_back(c.held);
                 whole.push_back(t);

@@ -25,6 +25,7 @@
 
 #include "app/setup/SetupScripts.h"
 #include "bench/BenchRounds.h"
+#include "bench/LockClock.h"
 #include "core/SchemaScripts.h"
 #include "core/sql/Connection.h"
 #include "core/sql/ForwardingConnection.h"
@@ -33,44 +34,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The time from each outermost BeginTrans to its end: the write lock held.
-class LockClock : public sql::ForwardingConnection {
-  public:
-    explicit LockClock(sql::Connection& inner) : ForwardingConnection(inner) {}
-    void BeginTrans() override {
-        ForwardingConnection::BeginTrans();
-        if (TransactionDepth() == 1) from_ = std::chrono::steady_clock::now();
-    }
-    void CommitTrans() override {
-        ForwardingConnection::CommitTrans();
-        Ended();
-    }
-    void RollbackTrans() override {
-        ForwardingConnection::RollbackTrans();
-        Ended();
-    }
-    double held = 0;
-
-  private:
-    void Ended() {
-        if (TransactionDepth() == 0)
-            held += std::chrono::duration<double>(std::chrono::steady_clock::now() - from_).count();
-    }
-    std::chrono::steady_clock::time_point from_;
-};
-
-int Count(const char* name, int fallback) {
-    const char* e = std::getenv(name);
-    const int n = e ? std::atoi(e) : 0;
-    return n > 0 ? n : fallback;
-}
-
-}  // namespace
-
 int main() {
-    const int vouchers = Count("BENCH_VOUCHERS", 400000);
+    const int vouchers = bench::Count("BENCH_VOUCHERS", 400000);
     const int parties = 308;
     const fs::path file =
         fs::temp_directory_path() / ("writer_lock_" + std::to_string(getpid()) + ".sqlite");
@@ -118,12 +83,12 @@ int main() {
     std::vector<double> ratios, heldNow, heldBefore;
     for (int r = 0; r < rounds; ++r) {
         auto now = [&] {
-            LockClock c(db);
+            bench::LockClock c(db);
             rules::accounts::RefreshPartyBalances(c, codes);
             heldNow.push_back(c.held);
         };
         auto before = [&] {
-            LockClock c(db);
+            bench::LockClock c(db);
             rules::accounts::RecalcPartyBalances(c, codes);
             heldBefore.push_back(c.held);
         };
