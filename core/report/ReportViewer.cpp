@@ -193,6 +193,7 @@ std::shared_ptr<RowsRead> RowsRead::Start(std::shared_ptr<sql::Connection> reade
         } catch (...) {
             if (!r->stop_) r->error_ = std::current_exception();
         }
+        HoldWork::At(HoldWork::Work::Read, r->stop_);
         {
             // the connection goes here, on the thread that used it
             std::lock_guard<std::mutex> hold(r->lock_);
@@ -214,6 +215,30 @@ std::shared_ptr<RowsRead> RowsRead::Start(std::shared_ptr<sql::Connection> reade
     }
     if (read->done_ && read->thread_.joinable()) read->thread_.join();
     return read;
+}
+
+namespace {
+std::mutex holdLock;
+std::shared_ptr<const HoldWork::Hold> held;  // under holdLock
+}  // namespace
+
+HoldWork::HoldWork(Hold hold) {
+    std::lock_guard<std::mutex> lock(holdLock);
+    before_ = std::exchange(held, std::make_shared<const Hold>(std::move(hold)));
+}
+
+HoldWork::~HoldWork() {
+    std::lock_guard<std::mutex> lock(holdLock);
+    held = std::move(before_);
+}
+
+void HoldWork::At(Work work, const std::atomic<bool>& stop) {
+    std::shared_ptr<const Hold> hold;
+    {
+        std::lock_guard<std::mutex> lock(holdLock);
+        hold = held;
+    }
+    if (hold && *hold) (*hold)(work, stop);
 }
 
 namespace {
@@ -712,6 +737,7 @@ void ReportViewer::StartLayout() {
         } catch (...) {
             job->error = std::current_exception();
         }
+        HoldWork::At(HoldWork::Work::Layout, job->watch.stop);
         job->done = true;
     });
     job_ = job;

@@ -101,6 +101,27 @@ class RowsRead {
     std::thread thread_;
 };
 
+// A test's hold on the report's work off the window's thread, to act while
+// the viewer is in the state that work keeps it in: while one lives, a read
+// whose rows are all read (RowsRead) and a layout (ReportViewer) each call
+// it before they say they are done, with their stop flag. The hold returns
+// when the test lets the work go on, or once the flag is set (the work was
+// stopped).
+class HoldWork {
+  public:
+    enum class Work { Read, Layout };
+    using Hold = std::function<void(Work work, const std::atomic<bool>& stop)>;
+    explicit HoldWork(Hold hold);
+    ~HoldWork();
+    HoldWork(const HoldWork&) = delete;
+    HoldWork& operator=(const HoldWork&) = delete;
+    // Where the work stops while a hold lives.
+    static void At(Work work, const std::atomic<bool>& stop);
+
+  private:
+    std::shared_ptr<const Hold> before_;
+};
+
 // The report viewer: a paged preview of one report with its own toolbar
 // (pages, zoom, print, export to PDF).
 //
