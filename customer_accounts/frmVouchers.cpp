@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/ItemTools.h"
+#include "core/ListFill.h"
 #include "core/QueryRoutines.h"
 #include "core/ReportRun.h"
 #include "core/Session.h"
@@ -410,17 +411,20 @@ void frmVouchers::ReadPartyList() {
 
 void frmVouchers::ReadVoucherLists() {
     auto& c = core::MainConnectionOf(Session());
+    // A year's vouchers are hundreds of thousands of rows: the lists are
+    // read off the window's thread, each waiting disabled until it is whole.
     for (auto [list, sql] :
          {std::pair<ui::DataGrid*, const char*>{&VoucherList, rules::accounts::kLiveVoucherList},
           {&VoucherDelList, rules::accounts::kVoidVoucherList}}) {
-        ui::FillGrid(*list, c, sql);
-        for (int i = 0; i < list->Cols(); ++i) list->SetColumnVisible(i, false);
-        for (const auto& [name, caption] : kListColumns) {
-            const int i = list->FindColumn(name);
-            if (i < 0) continue;
-            list->SetColumnVisible(i, true);
-            list->SetColumnCaption(i, caption);
-        }
+        core::FillGridOffThread(*list, c, sql, [list = list] {
+            for (int i = 0; i < list->Cols(); ++i) list->SetColumnVisible(i, false);
+            for (const auto& [name, caption] : kListColumns) {
+                const int i = list->FindColumn(name);
+                if (i < 0) continue;
+                list->SetColumnVisible(i, true);
+                list->SetColumnCaption(i, caption);
+            }
+        });
     }
 }
 

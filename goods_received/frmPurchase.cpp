@@ -17,6 +17,7 @@
 
 #include "core/ItemRules.h"
 #include "core/ItemTools.h"
+#include "core/ListFill.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/Settings.h"
@@ -479,19 +480,33 @@ void frmPurchase::Form_Activate() {
     ui::MoveFormToOrigin(*this);
 }
 
-void frmPurchase::RefreshOrderList() {
+void frmPurchase::RefreshOrderList(bool offThread) {
+    auto shown = [this] {
+        if (PoNo.FindColumn("PoNo") >= 0) PoNo.SetDisplayColumn("PoNo");
+    };
+    if (offThread) {
+        core::RefreshOffThread(adoPoNo, {}, shown);
+        return;
+    }
     adoPoNo.Refresh();
-    if (PoNo.FindColumn("PoNo") >= 0) PoNo.SetDisplayColumn("PoNo");
+    shown();
 }
 
-void frmPurchase::RefreshNoteList() {
+void frmPurchase::RefreshNoteList(bool offThread) {
     // Notes held by programs that ended are listed as taken back.
     try {
         rules::goods_received::ReleaseEndedHolds(core::MainConnectionOf(Session()));
     } catch (const std::exception&) {
     }
+    auto shown = [this] {
+        if (GrnNo.FindColumn("GrnNo") >= 0) GrnNo.SetDisplayColumn("GrnNo");
+    };
+    if (offThread) {
+        core::RefreshOffThread(adoGrn, {}, shown);
+        return;
+    }
     adoGrn.Refresh();
-    if (GrnNo.FindColumn("GrnNo") >= 0) GrnNo.SetDisplayColumn("GrnNo");
+    shown();
 }
 
 void frmPurchase::BtnNew_Click() {
@@ -515,8 +530,10 @@ void frmPurchase::BtnNew_Click() {
     adoSupplier.Refresh();
     if (Supplier.FindColumn("SupplierName") >= 0) Supplier.SetDisplayColumn("SupplierName");
     if (SupplierID.FindColumn("SupplierName") >= 0) SupplierID.SetDisplayColumn("SupplierName");
-    RefreshOrderList();
-    RefreshNoteList();
+    // A year's orders and notes: read off the window's thread, their boxes
+    // waiting until their lists are whole.
+    RefreshOrderList(true);
+    RefreshNoteList(true);
     if (s.UserAdmin == 1) {
         btnDelete.setEnabled(true);
         btnEdit.setEnabled(true);

@@ -310,8 +310,10 @@ class frmPurchase : public core::SessionWindow {
     std::optional<std::string> editedNote_;
     void BuildGridColumns();
     void BuildLayout();
-    void RefreshOrderList();
-    void RefreshNoteList();
+    // The lists of the orders and of the notes; offThread: read off the
+    // window's thread, their boxes waiting disabled until whole.
+    void RefreshOrderList(bool offThread = false);
+    void RefreshNoteList(bool offThread = false);
     void ListOrders(std::string sqlText, bool reopenBoxes);
     void GoToCell(int row, int col, bool select = true);
     void ShowExpiryCalendar();

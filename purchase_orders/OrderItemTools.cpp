@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/ItemTools.h"
+#include "core/ListFill.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
 #include "core/sql/Recordset.h"
@@ -155,7 +156,7 @@ void frmPurchaseOrder::qText_KeyStroke(int& keyCode, int /*shift*/) {
 void frmPurchaseOrder::NewCodes_Click() {
     adoItem.SetRecordSource(core::ItemDropDownQuery(
         NewCodes.isChecked() ? core::ItemDropDown::NewItems : core::ItemDropDown::All));
-    adoItem.Refresh();
+    core::RefreshOffThread(adoItem);
 }
 
 void frmPurchaseOrder::btnCost_Click() {

@@ -11,6 +11,7 @@
 #include "core/ItemHistory.h"
 #include "core/ItemRules.h"
 #include "core/ItemTools.h"
+#include "core/ListFill.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/Settings.h"
@@ -393,9 +394,10 @@ void frmPurchaseOrder::Form_Load() {
     adoItem.SetRecordSource(
         " SELECT  BARCODE,UAN,Description,DepartmentName,CategoryName,SectionName,COST,Price,"
         "ItemCode  FROM ItemView   ORDER BY Description ");
-    adoItem.Refresh();
-    // The item drop-down sits in the Description column: its description goes there.
-    dditem.SetDisplayColumn("Description");
+    // Every item of the shop: read off the window's thread, the drop-down
+    // of the Description column waiting until the list is whole. Its
+    // description goes into the cell.
+    core::RefreshOffThread(adoItem, {}, [this] { dditem.SetDisplayColumn("Description"); });
     adoSupplier.SetRecordSource(kSupplierList);
     adoSupplier.Refresh();
     SupplierID.SetDisplayColumn("SupplierName");

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/Errors.h"
+#include "core/ListFill.h"
 #include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
@@ -315,12 +316,12 @@ void frmPurchaseReportDetail::Form_Load() {
         a->SetConnectionSlot(&s.MainConnection);
         a->SetConnectionString(s.MainConnectionString);
     }
-    {
-        ui::BusyCursor busy;
-        adoItem->SetRecordSource(rules::reports::kPurchaseItemListQuery);
-        adoItem->Refresh();
+    // Every item of the shop: read off the window's thread, the item box
+    // waiting until the list is whole.
+    adoItem->SetRecordSource(rules::reports::kPurchaseItemListQuery);
+    core::RefreshOffThread(*adoItem, {}, [this] {
         if (dbITEMS->FindColumn("Description") >= 0) dbITEMS->SetDisplayColumn("Description");
-    }
+    });
     adoSupplier->SetRecordSource(rules::reports::SupplierListQuery(""));
     adoDepart->SetRecordSource(rules::reports::DepartmentListQuery(""));
     adoSupplier->Refresh();

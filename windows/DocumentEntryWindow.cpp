@@ -2,6 +2,7 @@
 
 #include "core/Connections.h"
 #include "core/ItemTools.h"
+#include "core/ListFill.h"
 #include "core/QueryRoutines.h"
 #include "core/Session.h"
 #include "core/sql/Connection.h"
@@ -175,7 +176,8 @@ void DocumentEntryWindow::SupItems_Click() {
             items.SetRecordSource(ItemDropDownQuery(ItemDropDown::SupplierItems, supplier));
     }
     try {
-        items.Refresh();
+        // every item of the shop, or a supplier's: off the window's thread
+        RefreshOffThread(items);
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }

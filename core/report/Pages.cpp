@@ -634,8 +634,14 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
             over -= give;
         }
     }
+    // The edges stand on whole 64ths of a pixel (as the glyphs' advances
+    // do), each column's room rounded up: a column's room read back from its
+    // edges is then exactly what it was given. Added as they came, an edge
+    // minus the one before could fall a hair short of the room (239.890625
+    // came back as 239.89062499999997), and a description given exactly its
+    // width wrapped its last word.
     e.left.assign(n + 1, 0);
-    for (size_t i = 0; i < n; ++i) e.left[i + 1] = e.left[i] + room[i];
+    for (size_t i = 0; i < n; ++i) e.left[i + 1] = e.left[i] + std::ceil(room[i] * 64) / 64;
     return e;
 }
 
@@ -951,7 +957,10 @@ void PagedReport::StartPage(size_t line, int sub) {
 // Places the lines as the document's layout places them in pages: a line
 // that would run past the page's foot goes to the top of the next page, a
 // line that starts a page does so, and the space under a line (a title's)
-// comes before the next.
+// comes before the next. A report line of several visual lines (a row whose
+// texts wrap under it, a long title) is never split over a page break: it
+// goes whole to the next page. Only a line higher than a page is split.
+// The whole document (WholeDocument) breaks where this count moved a line.
 bool PagedReport::Count(size_t lines) {
     std::vector<qreal> heights;
     qreal after = 0;
@@ -962,6 +971,13 @@ bool PagedReport::Count(size_t lines) {
         if (NewPageAt(next_)) StartPage(next_, 0);
         y_ += after_;
         heights_->Of(b, i, heights, after);
+        if (heights.size() > 1 && y_ > kMargin) {
+            const qreal whole = std::accumulate(heights.begin(), heights.end(), qreal(0));
+            if (y_ + whole > foot && kMargin + whole <= foot) {
+                StartPage(next_, 0);
+                pages_.back().moved = true;
+            }
+        }
         const int first = static_cast<int>(pages_.size());
         for (size_t j = 0; j < heights.size(); ++j) {
             // a line higher than the page stays on the page it starts
@@ -1110,15 +1126,28 @@ std::unique_ptr<QTextDocument> PagedReport::WholeDocument() const {
     auto doc = NewDocument();
     Writer body(*doc);
     const Layout& layout = fit_->layout;
+    // The lines the count moved whole to the next page start it here too:
+    // the document's own layout would split them.
+    std::vector<size_t> moved;
+    for (const PageStart& s : pages_)
+        if (s.moved) moved.push_back(s.line);
+    size_t line = 0;
+    auto next = [&](const Line& l) {
+        const bool starts = std::binary_search(moved.begin(), moved.end(), line++);
+        if (!starts || l.newPage) return l;
+        Line out = l;
+        out.newPage = true;
+        return out;
+    };
     for (size_t i = 0; i < layout.blocks.size(); ++i) {
         const Block& b = layout.blocks[i];
         const int indent = 12 * b.depth;
         if (b.kind == Block::Kind::Text) {
-            body.Text(b.text, indent);
+            body.Text(next(b.text), indent);
             continue;
         }
-        for (const auto& l : b.head) body.Row(l, fit_->edges[i], indent);
-        for (const auto& l : b.body) body.Row(l, fit_->edges[i], indent);
+        for (const auto& l : b.head) body.Row(next(l), fit_->edges[i], indent);
+        for (const auto& l : b.body) body.Row(next(l), fit_->edges[i], indent);
     }
     doc->setPageSize(QSizeF(fit_->page.width(), height_));
     return doc;

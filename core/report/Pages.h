@@ -98,6 +98,7 @@ class PagedReport {
         int sub = 0;            // its visual line the page starts with
         qreal bottom = 0;       // where the page's last line ends
         bool cutAtEnd = false;  // its last report line runs on to the next page
+        bool moved = false;     // its first line was moved whole off the page before
     };
     struct Table;
     size_t BlockOf(size_t line) const;

@@ -70,6 +70,24 @@ void Adodc::ShowRows(std::string recordSource, sql::Recordset rows) {
     emit Refreshed();
 }
 
+void Adodc::ShowRows(std::string recordSource, std::vector<std::string> names, RowBatch rows) {
+    recordSource_ = std::move(recordSource);
+    rs_ = sql::Recordset(std::move(names));
+    ++refreshes_;
+    readError_ = nullptr;
+    // The rows go with the telling: no control may take them afterwards.
+    struct Offer {
+        RowBatch*& slot;
+        ~Offer() { slot = nullptr; }
+    } offer{batch_};
+    batch_ = &rows;
+    emit Refreshed();
+}
+
+RowBatch* Adodc::TakeBatch() {
+    return std::exchange(batch_, nullptr);
+}
+
 sql::RowStream* Adodc::TakeRows() {
     return std::exchange(stream_, nullptr);
 }

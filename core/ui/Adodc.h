@@ -4,8 +4,10 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/sql/Recordset.h"
+#include "core/ui/ListModel.h"
 
 namespace sql {
 class Connection;
@@ -54,6 +56,12 @@ class Adodc : public QObject {
     // just run (rows read inside the caller's transaction, which the next
     // Refresh would no longer see): the bound controls reload.
     void ShowRows(std::string recordSource, sql::Recordset rows);
+    // Shows rows read elsewhere (off the window's thread) as if the record
+    // source had just run: Recordset() gets the fields only, and the rows,
+    // made as the bound controls show them, go to the first bound control
+    // that reads them (TakeBatch), as the stream of a data control that
+    // keeps no rows does.
+    void ShowRows(std::string recordSource, std::vector<std::string> names, RowBatch rows);
     // A data control that keeps no rows streams them at each refresh straight
     // into the first bound control that reads them (TakeRows): a list of
     // hundreds of thousands of rows is then held once, by the list, never
@@ -65,6 +73,8 @@ class Adodc : public QObject {
     // Recordset()) or another control took them. A failure while reading is
     // handed back with ReadFailed and thrown by Refresh.
     sql::RowStream* TakeRows();
+    // The same for rows given to ShowRows made already; null when none.
+    RowBatch* TakeBatch();
     void ReadFailed(std::exception_ptr error) {
         if (!readError_) readError_ = std::move(error);
     }
@@ -86,6 +96,7 @@ class Adodc : public QObject {
     sql::Recordset rs_;
     bool keepRows_ = true;
     sql::RowStream* stream_ = nullptr;
+    RowBatch* batch_ = nullptr;
     std::exception_ptr readError_;
     int refreshes_ = 0;
 };

@@ -68,6 +68,16 @@ RowBatch ReadRows(Adodc& source, const std::vector<int>* from) {
         }
         rows.EndRow();
     };
+    if (RowBatch* made = source.TakeBatch()) {
+        if (!from) return std::move(*made);
+        for (size_t r = 0; r < made->Size(); ++r) {
+            const PackedRow& row = made->Row(r);
+            for (const int f : *from)
+                rows.AddCell(f >= 0 ? row.Cell(static_cast<size_t>(f)) : std::string_view());
+            rows.EndRow();
+        }
+        return rows;
+    }
     if (sql::RowStream* stream = source.TakeRows()) {
         while (stream->Next()) add([&](int f) -> const sql::Value& { return stream->Field(f); });
         return rows;

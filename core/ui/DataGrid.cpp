@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimerEvent>
+#include <QToolTip>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -525,6 +526,15 @@ void DataGrid::DropDownCurrentCell() {
     if (!dd || (row_ >= model_->rowCount() && !newRowLine)) return;
     // The list opens under the cell.
     const QRect cell = visualRect(model_->index(row_, col_));
+    if (!dd->isEnabled()) {
+        // its rows are still being read: nothing to choose from yet
+        QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()),
+                           dd->lineEdit() && !dd->lineEdit()->placeholderText().isEmpty()
+                               ? dd->lineEdit()->placeholderText()
+                               : QStringLiteral("The list is not ready."),
+                           viewport());
+        return;
+    }
     QWidget* host = dd->parentWidget();
     const QPoint topLeft = host ? host->mapFromGlobal(viewport()->mapToGlobal(cell.topLeft()))
                                 : viewport()->mapToGlobal(cell.topLeft());

@@ -61,6 +61,7 @@ class RowBatch {
     void EndRow();
     void AddRow(const std::vector<std::string>& cells) { rows_.emplace_back(cells); }
     size_t Size() const { return rows_.size(); }
+    const PackedRow& Row(size_t row) const { return rows_[row]; }
 
   private:
     friend class ListModel;

@@ -42,14 +42,21 @@ void AppendTrimmed(RowBatch& rows, sql::RowStream& rs) {
 
 // The list's columns at the fields' positions take the fields' names; a list
 // with fewer columns than fields gets the missing ones.
-void NameColumns(ListModel& model, const sql::RowStream& rs, bool captions) {
-    if (model.ColumnCount() < rs.FieldCount()) model.SetColumnCount(rs.FieldCount());
-    for (int f = 0; f < rs.FieldCount(); ++f) {
+void NameColumns(ListModel& model, const std::vector<std::string>& names, bool captions) {
+    const int n = static_cast<int>(names.size());
+    if (model.ColumnCount() < n) model.SetColumnCount(n);
+    for (int f = 0; f < n; ++f) {
         ListColumn c = model.Column(f);
-        c.name = rs.FieldName(f);
-        if (captions) c.caption = rs.FieldName(f);
+        c.name = names[static_cast<size_t>(f)];
+        if (captions) c.caption = c.name;
         model.SetColumn(f, c);
     }
+}
+
+std::vector<std::string> FieldNames(const sql::RowStream& rs) {
+    std::vector<std::string> names;
+    for (int f = 0; f < rs.FieldCount(); ++f) names.push_back(rs.FieldName(f));
+    return names;
 }
 
 }  // namespace
@@ -109,7 +116,7 @@ void FillCombo(DataCombo& combo, sql::Connection& connection, std::string_view s
     RowBatch rows;
     rows.EndRow();  // the blank first row: choosing it chooses nothing
     AppendTrimmed(rows, *rs);
-    NameColumns(combo.Model(), *rs, false);
+    NameColumns(combo.Model(), FieldNames(*rs), false);
     combo.RemoveAll();
     combo.SetRedraw(false);
     combo.Model().SetRows(std::move(rows));
@@ -125,7 +132,11 @@ void FillGrid(DataGrid& grid, sql::Connection& connection, std::string_view sqlT
     const auto rs = connection.Stream(sqlText);
     RowBatch rows;
     AppendTrimmed(rows, *rs);
-    NameColumns(grid.Model(), *rs, true);
+    PutListRows(grid, FieldNames(*rs), std::move(rows));
+}
+
+void PutListRows(DataGrid& grid, const std::vector<std::string>& names, RowBatch rows) {
+    NameColumns(grid.Model(), names, true);
     grid.RemoveAll();
     grid.SetRedraw(false);
     grid.Model().SetRows(std::move(rows));

@@ -3,6 +3,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/ui/ListModel.h"
 
 class QWidget;
 
@@ -44,6 +47,9 @@ void FillCombo(DataCombo& combo, sql::Connection& connection, std::string_view s
 // Refills a grid with the rows of a query: the columns take the fields' names
 // as names and captions, values trimmed; no blank row.
 void FillGrid(DataGrid& grid, sql::Connection& connection, std::string_view sqlText);
+// Its second half, for rows read elsewhere (the fields' names, the rows
+// trimmed as FillGrid trims them): they replace the grid's rows.
+void PutListRows(DataGrid& grid, const std::vector<std::string>& names, RowBatch rows);
 // Refills a combo with one row per field of the query: name, tab, name.
 void FillComboWithFieldNames(DataCombo& combo, sql::Connection& connection,
                              std::string_view sqlText);

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QPointer>
+#include <QTest>
 #include <QWindow>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "app/main/frmMain.h"
 #include "core/ItemTools.h"
+#include "core/ListFill.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
 #include "core/sql/Quote.h"
@@ -22,11 +24,13 @@
 #include "customer_accounts/AccountsRegistration.h"
 #include "customer_accounts/frmVouchers.h"
 #include "fixtures/GridOperator.h"
+#include "fixtures/HeldLists.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
 #include "fixtures/TempFolder.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -157,6 +161,64 @@ TEST_F(VoucherWindowTest, TheWindowAsItOpens) {
     EXPECT_TRUE(
         QFontDatabase::writingSystems(G().font().family()).contains(QFontDatabase::Arabic) ||
         QFontDatabase::families(QFontDatabase::Arabic).isEmpty());
+}
+
+// A year's vouchers are read off the window's thread. With the reads held at
+// the gate the window is open and takes keys, and its two lists wait
+// disabled and empty: no half list to pick from. Once read, each holds
+// exactly the vouchers the view lists, and a row clicked is the one chosen.
+TEST_F(VoucherWindowTest, TheListsAreReadOffTheWindowsThread) {
+    w.reset();
+    AddCustomer(103, "\u0645\u062e\u0628\u0632 \u0627\u0644\u0646\u0648\u0631");
+    AddVoucher(4, "12/03/2011", "\u062e\u0628\u0632", 103, 101, 75.5, "0");
+    AddVoucher(5, "02/11/2011", "Flour", 102, 103, 12.25, "0");
+    fixtures::HeldLists held(session);
+    w = std::make_unique<frmVouchers>(session);
+    w->Load();
+    w->resize(1000, 700);
+    w->show();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return held.gate->Waiting() == 2; }, 10000))
+        << "the lists were not read off the window's thread";
+    EXPECT_TRUE(core::FillingLists(*w));
+    for (const ui::DataGrid* list : {&w->VoucherList, &w->VoucherDelList}) {
+        EXPECT_FALSE(list->isEnabled());
+        EXPECT_EQ(list->Rows(), 0);
+    }
+    // the window answers meanwhile
+    w->SearchV.setFocus();
+    QTest::keyClicks(&w->SearchV, "Flour");
+    EXPECT_EQ(w->SearchV.Text(), "Flour");
+
+    held.gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
+    auto listed = [&](const ui::DataGrid& list) {
+        Strings rows;
+        for (int r = 0; r < list.Rows(); ++r)
+            rows.push_back(list.CellText(r, "VCode") + "|" + list.CellText(r, "ADr") + "|" +
+                           list.CellText(r, "ACr"));
+        return rows;
+    };
+    EXPECT_EQ(listed(w->VoucherList),
+              Rows("SELECT VCode, ADr, ACr FROM MultiVouchers WHERE Billno = 0 ORDER BY VCode"));
+    EXPECT_EQ(listed(w->VoucherDelList),
+              Rows("SELECT VCode, ADr, ACr FROM MultiVouchers WHERE Billno = -1 ORDER BY VCode"));
+    EXPECT_EQ(w->VoucherList.Rows(), 4);
+    for (const ui::DataGrid* list : {&w->VoucherList, &w->VoucherDelList}) {
+        EXPECT_TRUE(list->isEnabled());
+        EXPECT_EQ(list->ColumnCaption(list->ColumnAt("Vname")), "-");
+        EXPECT_FALSE(list->ColumnVisible(list->ColumnAt("RNo")));
+    }
+    // a row clicked after the fill
+    w->SSIndexTab1.SetTab(1);
+    ui::DataGrid& list = w->VoucherList;
+    const int row = 2;
+    const QRect cell = list.visualRect(list.Model().index(row, list.ColumnAt("Narration")));
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(list.Row(), row);
+    EXPECT_EQ(list.CellText(list.Row(), "VCode"), "4");
+    EXPECT_EQ(list.CellText(list.Row(), "ADr"),
+              "\u0645\u062e\u0628\u0632 \u0627\u0644\u0646\u0648\u0631");
 }
 
 TEST_F(VoucherWindowTest, TheMainWindowOpensItsOneSharedWindow) {

@@ -3,19 +3,75 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
+#include <algorithm>
 
+#include "core/ListFill.h"
 #include "core/Settings.h"
 #include "core/sql/DbError.h"
 #include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
+#include "fixtures/HeldLists.h"
 #include "fixtures/Shop.h"
 #include "goods_received/GrnTestShop.h"
 #include "rules/GrnOpen.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
 using goods_received::frmPurchase;
 using grntest::GrnWindowTest;
+
+// A year's orders and notes are read into their boxes off the window's
+// thread. With the reads held at the gate the window is open and takes
+// typing; the order and note boxes wait disabled and empty. Once read, each
+// lists exactly the rows of its query, none chosen by the fill, and an order
+// chosen loads its lines.
+TEST_F(GrnWindowTest, TheOrderAndNoteListsAreReadOffTheWindowsThread) {
+    AddOrder(7000001, 7, 45, 5, {{100, 10, 0, 0, 4.5, 0}});
+    AddOrder(4000003, 4, 40, 0, {{100, 1, 0, 0, 4, 0}}, "12/03/2011");
+    AddOrder(4000004, 4, 40, 0, {{100, 2, 0, 0, 4, 0}}, "02/11/2011", 4000001);
+    Exec(
+        "insert into Purchase (GrnNo, Types, GrnDate, SupplierId, Total) values "
+        "(4000001, 1, '02/11/2011', 4, 8), (7000001, 1, '12/03/2011', 7, 45), "
+        "(7000002, 5, '12/03/2011', 7, 1)");
+    fixtures::HeldLists held(session);
+    auto w = NewWindow();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return held.gate->Waiting() == 2; }, 10000))
+        << "the lists were not read off the window's thread";
+    EXPECT_TRUE(core::FillingLists(*w));
+    for (const ui::DataCombo* box :
+         {static_cast<ui::DataCombo*>(&w->PoNo), static_cast<ui::DataCombo*>(&w->GrnNo)}) {
+        EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+        EXPECT_EQ(box->Rows(), 0) << box->objectName().toStdString();
+    }
+    // the window takes typing meanwhile
+    w->show();
+    w->Billno.setFocus();
+    QTest::keyClicks(&w->Billno, "B-12");
+    EXPECT_EQ(w->Billno.Text(), "B-12");
+
+    held.gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
+    EXPECT_EQ(ListedOrders(*w),
+              Rows("SELECT PoNo FROM PoMasterView WHERE types = 1 ORDER BY SupplierName, PoNo"));
+    EXPECT_EQ(ListedOrders(*w).size(), 3u);
+    std::vector<std::string> notes =
+        Rows("SELECT GrnNo, Types FROM PurchaseMaster WHERE types = 1");
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(ListedNotes(*w), notes);
+    EXPECT_EQ(notes, (std::vector<std::string>{"4000001|1", "7000001|1"}));
+    for (const ui::DataCombo* box :
+         {static_cast<ui::DataCombo*>(&w->PoNo), static_cast<ui::DataCombo*>(&w->GrnNo)}) {
+        EXPECT_TRUE(box->isEnabled()) << box->objectName().toStdString();
+        EXPECT_EQ(box->Row(), -1) << box->objectName().toStdString();
+        EXPECT_EQ(box->Text(), "") << box->objectName().toStdString();
+    }
+    ChooseOrder(*w, 7000001);
+    EXPECT_EQ(w->LoadedOrderNo(), 7000001);
+    ASSERT_EQ(w->GrdDetails.Rows(), 1);
+    EXPECT_EQ(w->GrdDetails.CellText(0, "BarCode"), "100");
+}
 
 TEST_F(GrnWindowTest, TheEntryGridHasItsNineteenColumnsInOrder) {
     auto w = NewWindow();

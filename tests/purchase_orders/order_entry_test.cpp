@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QToolTip>
 
 #include "app/main/frmMain.h"
+#include "core/ListFill.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
+#include "fixtures/HeldLists.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/Shop.h"
 #include "items/ItemReports.h"
@@ -22,6 +26,7 @@
 #include "purchase_orders/OrdersRegistration.h"
 #include "reference/LookupKeys.h"
 #include "reference/frmSupplier.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -119,6 +124,52 @@ TEST_F(OrderEntryTest, AChosenSupplierItemReachesTheGridBySpace) {
     w->GrdDetails_KeyStroke(key, 0);
     EXPECT_EQ(key, ui::kKeySpace);
     EXPECT_EQ(g.CellText(1, "Description"), "");
+}
+
+// Every item of the shop is read into the Description column's drop-down
+// off the window's thread. With the read held at the gate the window is open
+// and a barcode typed on a line is looked up; the drop-down waits disabled
+// and empty, and F4 in the column opens no half list. Once read it lists
+// exactly the item view's rows in description order, the fill chose none of
+// them, and a description chosen from it fills the line.
+TEST_F(OrderEntryTest, TheItemDropDownIsReadOffTheWindowsThread) {
+    w.reset();
+    const std::string arabic = "\u0623\u0631\u0632 \u0628\u0633\u0645\u062a\u064a";
+    AddItem(104, arabic, 50, 65);
+    fixtures::HeldLists held(session);
+    w = NewWindow();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return held.gate->Waiting() == 1; }, 10000))
+        << "the item list was not read off the window's thread";
+    EXPECT_TRUE(core::FillingLists(*w));
+    EXPECT_FALSE(w->dditem.isEnabled());
+    EXPECT_EQ(w->dditem.Rows(), 0);
+    auto& g = w->GrdDetails;
+    PickSupplier(*w, "Acme");
+    EnterCode("103");
+    EXPECT_EQ(g.CellText(0, "Description"), "Salt fine");
+    g.AddItem("");
+    g.SetCurrentCell(1, g.ColumnAt("Description"));
+    w->show();
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_F4);
+    EXPECT_FALSE(w->dditem.view()->isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), "Reading the list\u2026");
+
+    held.gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
+    std::vector<std::string> listed;
+    for (int r = 0; r < w->dditem.Rows(); ++r)
+        listed.push_back(w->dditem.CellText(r, "BARCODE") + "|" +
+                         w->dditem.CellText(r, "Description"));
+    EXPECT_EQ(listed, Rows("SELECT BARCODE, Description FROM ItemView ORDER BY Description"));
+    EXPECT_EQ(listed.size(), 5u);
+    EXPECT_TRUE(w->dditem.isEnabled());
+    EXPECT_EQ(w->dditem.Row(), -1);
+    EXPECT_EQ(g.CellText(1, "Description"), "");
+    ASSERT_TRUE(w->dditem.ChooseRowWhere("Description", arabic));
+    EXPECT_EQ(g.CellText(1, "Description"), arabic);
+    EXPECT_EQ(g.CellText(1, "BarCode"), "104");
+    EXPECT_EQ(g.CellText(0, "Description"), "Salt fine");
 }
 
 TEST_F(OrderEntryTest, TheItemDropDownFillsTheLineAndEnterLooksItUp) {

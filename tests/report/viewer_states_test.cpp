@@ -352,9 +352,11 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
     // two of their slices.
     auto gate = std::make_shared<fixtures::WorkerGate>();
     gate->Open();
-    auto gated = std::make_unique<fixtures::GatedMain>(std::move(s.MainConnection), gate);
-    gated->readers = c.at == At::Reading;
-    s.MainConnection = std::move(gated);
+    if (c.at == At::Reading) {
+        auto gated = std::make_unique<fixtures::GatedMain>(std::move(s.MainConnection), gate);
+        gated->readers = true;
+        s.MainConnection = std::move(gated);
+    }
     HoldWork hold([at = c.at, gate](HoldWork::Work work, const std::atomic<bool>& stop) {
         if ((work == HoldWork::Work::Read && at == At::EarlyPage) ||
             (work == HoldWork::Work::Layout && at == At::Fitting))

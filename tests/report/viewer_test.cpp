@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
@@ -820,6 +821,118 @@ TEST_F(ShowReportTest, LongReportRepeatsItsHeadOnEveryPage) {
     }
     EXPECT_TRUE(printed.back().contains("White loaf"));
     EXPECT_FALSE(printed.front().contains("White loaf"));
+}
+
+// A stock list whose descriptions wrap under their column (too long for the
+// page even in its smallest type), in two scripts: no row is split over a
+// page break, so every row prints once, its code and the last word of its
+// description on one page, and no page starts with a row's second line.
+// Read back from the PDF, where a row split over a break also printed the
+// part the page before had shown.
+TEST_F(ShowReportTest, AWrappedRowIsNeverSplitOverAPageBreak) {
+    sql::Recordset rows({"BarCode", "Description", "Packing", "Cost", "Price", "Qty"});
+    const int count = 175;
+    auto mark = [](char letter, int i) {
+        return QStringLiteral("%1%2").arg(letter).arg(i, 4, 10, QChar('0'));
+    };
+    for (int i = 1; i <= count; ++i) {
+        const std::string name =
+            i % 5 == 0
+                ? "\u062d\u0644\u064a\u0628 \u0637\u0627\u0632\u062c \u0643\u0627\u0645\u0644 "
+                  "\u0627\u0644\u062f\u0633\u0645 \u0639\u0628\u0648\u0629 "
+                  "\u0639\u0627\u0626\u0644\u064a\u0629 "
+                : "Sunny Flavoured Milk Family Pack of the shop's own brand, chilled, ";
+        rows.AddRow(
+            {sql::Value("400638" + mark('K', i).toStdString()),
+             sql::Value(name + "in a carton of twelve litre bottles " + mark('Z', i).toStdString()),
+             sql::Value("(12x1+0)+0"), sql::Value(9999999.99), sql::Value(9999999.99),
+             sql::Value(999999.999)});
+    }
+    auto d = std::make_shared<Design>("StockList");
+    d->Text("Title", Place::ReportHeader, "Stock List", Style::Title)
+        .Columns({Txt("BarCode", "Bar Code", 14), Txt("Description", "Description", 30),
+                  Txt("Packing", "Pack", 12), Num("Cost", "Cost", 12), Num("Price", "Price", 12),
+                  Num("Qty", "Qty", 12, 3)});
+    ShowReport(s, d, rows);
+    const int pages = Viewer().PageCount();
+    ASSERT_GE(pages, 3);
+    const QString path = QString::fromStdString((dir / "stock.pdf").string());
+    ASSERT_TRUE(Viewer().ExportPdf(path));
+    QStringList printed = fixtures::PdfLayoutText(path).split('\f');
+    printed.removeIf([](const QString& page) { return page.trimmed().isEmpty(); });
+    ASSERT_EQ(printed.size(), pages);
+
+    bool wrapped = false;  // a row does take two lines
+    for (int i = 1; i <= count; ++i) {
+        const QString code = mark('K', i), end = mark('Z', i);
+        std::vector<int> codeOn, endOn;
+        for (int p = 0; p < pages; ++p) {
+            if (printed[p].contains(code)) codeOn.push_back(p + 1);
+            if (printed[p].contains(end)) endOn.push_back(p + 1);
+            for (const QString& line : printed[p].split('\n'))
+                if (line.contains(code) && !line.contains(end)) wrapped = true;
+        }
+        ASSERT_EQ(codeOn.size(), 1u) << code.toStdString() << " on pages " << codeOn.size();
+        ASSERT_EQ(endOn.size(), 1u) << end.toStdString() << " on pages " << endOn.size();
+        EXPECT_EQ(codeOn.front(), endOn.front()) << code.toStdString() << " is split";
+    }
+    EXPECT_TRUE(wrapped);
+    // under the captions each page starts with a row's first line
+    for (int p = 0; p < pages; ++p) {
+        const QStringList lines = printed[p].split('\n');
+        const auto captions = std::find_if(lines.begin(), lines.end(), [](const QString& l) {
+            return l.contains(QRegularExpression("Bar Code\\s+Description"));
+        });
+        ASSERT_NE(captions, lines.end()) << "page " << p + 1;
+        const auto first = std::find_if(captions + 1, lines.end(),
+                                        [](const QString& l) { return !l.trimmed().isEmpty(); });
+        ASSERT_NE(first, lines.end()) << "page " << p + 1;
+        EXPECT_TRUE(first->contains("400638K"))
+            << "page " << p + 1 << " starts with: " << first->toStdString();
+    }
+}
+
+// An order on a landscape page, with room for every text whole in the
+// report's own type: each description prints whole on its row's line, in
+// the row's type, whatever its length. A column given exactly its widest
+// description once had its last word wrapped ("Sunny Flavoured Milk 1" /
+// "Litre"), its room read back from its edges a hair short.
+TEST_F(ShowReportTest, ADescriptionWithRoomForItPrintsOnOneLine) {
+    const std::string longest =
+        "Sunny Flavoured Milk 1 Litre Family Pack of Twelve Chilled Bottles";
+    const std::string pack = "(24x250+12)+1";
+    for (size_t length = 28; length <= longest.size(); ++length) {
+        const std::string description = longest.substr(0, length);
+        if (description.back() == ' ') continue;
+        sql::Recordset rows(
+            {"R", "Barcode", "Description", "P", "Qty", "FreeQty", "Cost", "Price", "Total"});
+        rows.AddRow({sql::Value("1"), sql::Value("8901234500011"), sql::Value(description),
+                     sql::Value(pack), sql::Value(12345.5), sql::Value(0.0), sql::Value(9999999.99),
+                     sql::Value(9999999.99), sql::Value(99999999.99)});
+        rows.AddRow({sql::Value("2"), sql::Value("8901234500028"),
+                     sql::Value("Alpine Basmati Rice 500 g"), sql::Value("(144x1+0)+0"),
+                     sql::Value(12345.5), sql::Value(1.0), sql::Value(9999999.99),
+                     sql::Value(9999999.99), sql::Value(99999999.99)});
+        auto d = std::make_shared<Design>("Order");
+        d->Columns({Txt("R", "No", 5), Txt("Barcode", "Bar Code", 19),
+                    Txt("Description", "Description", 25), Txt("P", "Pack", 14),
+                    Num("Qty", "Qty", 9, 3), Num("FreeQty", "Free", 7, 3), Num("Cost", "Cost", 10),
+                    Num("Price", "Sale", 10), Num("Total", "Amount", 12)})
+            .Landscape();
+        ShowReport(s, d, rows);
+        const QString path = QString::fromStdString((dir / "order.pdf").string());
+        ASSERT_TRUE(Viewer().ExportPdf(path));
+        const QStringList lines = fixtures::PdfLayoutText(path).split('\n');
+        for (const auto& [code, text] : {std::pair{"8901234500011", description},
+                                         {"8901234500028", "Alpine Basmati Rice 500 g"}}) {
+            const auto row = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
+                return l.contains(QLatin1String(code));
+            });
+            ASSERT_NE(row, lines.end()) << code;
+            EXPECT_TRUE(row->contains(QString::fromStdString(text)))
+                << length << " letters: " << row->toStdString();
+        }
+    }
 }
 
 TEST_F(ShowReportTest, PrintingAPageRangePrintsThosePages) {

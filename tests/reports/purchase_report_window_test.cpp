@@ -5,6 +5,7 @@
 // the window usable.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
@@ -17,12 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "core/ListFill.h"
 #include "core/Session.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Connection.h"
 #include "core/ui/Clock.h"
+#include "fixtures/HeldLists.h"
+#include "fixtures/Rows.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
@@ -385,6 +389,61 @@ TEST_F(PurchaseReportWindowTest, ThePurchaseReportExportedToPdfCarriesItsLines) 
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Milk")));
     EXPECT_FALSE(text.contains(QStringLiteral("1,000,000.00"))) << text.toStdString();
+}
+
+// Every item of the shop is read into the item box off the window's thread.
+// With the read held at the gate the window is open and its buttons answer;
+// the item box waits disabled and empty, saying so. Once read it lists
+// exactly the items by description, none chosen by the fill, and an item
+// chosen from it is the one a report over one item lists.
+TEST_F(PurchaseReportWindowTest, TheItemListIsReadOffTheWindowsThread) {
+    w.reset();
+    fixtures::Shop(Main()).AddItem(
+        fixtures::BareItem(1003, "\u062d\u0644\u064a\u0628 \u0637\u0627\u0632\u062c", 2));
+    fixtures::HeldLists held(session);
+    w = std::make_unique<frmPurchaseReportDetail>(session);
+    w->Show();
+    w->Fdate->SetValue(QDate(2026, 5, 1));
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return held.gate->Waiting() == 1; }, 10000))
+        << "the item list was not read off the window's thread";
+    EXPECT_TRUE(core::FillingLists(*w));
+    EXPECT_FALSE(w->dbITEMS->isEnabled());
+    EXPECT_EQ(w->dbITEMS->Rows(), 0);
+    EXPECT_EQ(w->dbITEMS->lineEdit()->placeholderText().toStdString(), "Reading the list\u2026");
+    // the window answers meanwhile: a report that has no sheet says so
+    Print(8);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.Last().text.rfind("\"Grn Difference Report\" has no sheet of its own", 0), 0u);
+
+    held.gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
+    Strings listed;
+    for (int r = 0; r < w->dbITEMS->Rows(); ++r)
+        listed.push_back(w->dbITEMS->CellText(r, "BarCode") + "|" +
+                         w->dbITEMS->CellText(r, "Description"));
+    EXPECT_EQ(listed, fixtures::RowsOf(Main(),
+                                       "SELECT BarCode, Description FROM Items "
+                                       "ORDER BY Description"));
+    EXPECT_EQ(listed.size(), 4u);
+    EXPECT_TRUE(w->dbITEMS->isEnabled());
+    EXPECT_EQ(w->dbITEMS->Row(), -1);
+    EXPECT_EQ(w->dbITEMS->Text(), "");
+    EXPECT_TRUE(w->dbITEMS->lineEdit()->placeholderText().isEmpty());
+
+    ASSERT_TRUE(w->dbITEMS->ChooseRowWhere("Description", "Milk"));
+    EXPECT_EQ(w->dbITEMS->Value("BarCode"), "1002");
+    w->AllU->setChecked(true);
+    w->AllD->setChecked(true);
+    w->AllI->setChecked(false);
+    Print(7);
+    EXPECT_EQ(prompt.shown.size(), 1u) << prompt.Last().text;
+    EXPECT_EQ(Shown(),
+              (Strings{"Purchase Report",
+                       "Date | GRN No | Supplier | Bar Code | Description | Qty | Free | Cost | "
+                       "Price | Total",
+                       "03/05/2026 | 4000001 | Acme | 1002 | Milk | 1.000 | 0.000 | 50.00 | 1.00 | "
+                       "50.00",
+                       "Grand Total |  |  |  |  | 1.000 | 0.000 |  |  | 50.00"}));
 }
 
 TEST_F(PurchaseReportWindowTest, RefusalsAndFailuresAreToldAndTheWindowStaysUsable) {

@@ -1,0 +1,385 @@
+// Opening the order window, the purchase report window, the voucher window
+// and the goods-received window on a shop of a year's size: 300,000 items,
+// 2,000,000 bill lines, 500,000 goods-received lines (25,000 notes), 400,000
+// vouchers over 308 parties, 20,000 orders ($BENCH_WINDOW_SCALE divides
+// every count). The shop is made once with the set-up scripts and bulk
+// inserts and kept in the bench cache (bench/ShopCache.h).
+// For each window, in alternating rounds against bare SQLite:
+//   "open, thread held": the longest the window's thread went without
+//   handling its events (a 10 ms timer on it: the longest gap between two of
+//   its ticks, the opening call itself included) from the opening until its
+//   lists are filled, against bare SQLite stepping through every row of the
+//   statements the window ran while it opened (as SQLite ran them, caught
+//   with its trace on the first opening) on the same file;
+//   "open, lists filled": the time from the opening until its lists are
+//   filled, against the same bare statements.
+// The statements are caught on an opening through a connection that gives
+// no reader, so that the lists read off the window's thread are read on the
+// traced handle too (that opening is not timed).
+// BENCH_WINDOW_TRACE=1 prints each statement of the first opening with its
+// time; BENCH_WINDOWS=order,purchase_report,vouchers,grn some of them.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/setup/SetupScripts.h"
+#include "bench/BenchRounds.h"
+#include "bench/ShopCache.h"
+#include "core/ListFill.h"
+#include "core/SchemaScripts.h"
+#include "core/Session.h"
+#include "core/sql/ForwardingConnection.h"
+#include "core/sql/sqlite/SqliteConnection.h"
+#include "core/ui/Window.h"
+#include "customer_accounts/frmVouchers.h"
+#include "fixtures/ScriptedPrompt.h"
+#include "goods_received/frmPurchase.h"
+#include "purchase_orders/frmPurchaseOrder.h"
+#include "reports/frmPurchaseReportDetail.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kGenerator = "window_open v1";
+
+int Scale() {
+    const char* e = std::getenv("BENCH_WINDOW_SCALE");
+    const int n = e ? std::atoi(e) : 0;
+    return n > 0 ? n : 1;
+}
+
+void Raw(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n  in %s\n", error ? error : "?", sql.substr(0, 300).c_str());
+        sqlite3_free(error);
+        std::exit(1);
+    }
+}
+
+// n rows numbered 0 .. n-1 as `i`.
+std::string Numbers(long long n) {
+    return "WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i + 1 < " +
+           std::to_string(n) + ") ";
+}
+
+// A date of 2024 from a day number 0..363.
+std::string DayOf(const std::string& day) {
+    return "strftime('%Y-%m-%d 00:00:00', '2024-01-01', '+' || ((" + day + ") % 364) || ' days')";
+}
+
+void BuildShop(const std::string& file, int scale) {
+    sql::ConnectionProperties p;
+    p.InitialCatalog = "Shop";
+    sql::SqliteConnection db(p, file, true);
+    db.Open();
+    core::BuildShopSchema(db, BACKOFFICE_SCHEMA_DIR, core::setup::RunAllSetupScriptsForNewDatabase);
+    sqlite3* h = db.Handle();
+    const long long items = 300000 / scale, billLines = 2000000 / scale, grnLines = 500000 / scale,
+                    vouchers = 400000 / scale, orders = 20000 / scale;
+    const long long notes = grnLines / 20;
+    Raw(h, "BEGIN");
+    for (int d = 1; d <= 12; ++d) {
+        const std::string n = std::to_string(d);
+        Raw(h, "INSERT INTO Department (DepartmentID, DepartmentName, Types) VALUES (" + n +
+                   ", 'Department " + n + "', 1)");
+        Raw(h, "INSERT INTO Category (CategoryID, CategoryName, DepartmentID) VALUES (" + n +
+                   ", 'Category " + n + "', " + n + ")");
+        Raw(h, "INSERT INTO Sections (DepartmentID, CategoryID, SectionID, SectionName) VALUES (" +
+                   n + ", " + n + ", " + n + ", 'Section " + n + "')");
+    }
+    Raw(h, Numbers(items) +
+               "INSERT INTO ITEMS (BARCODE, ItemCode, UAN, Description, LongDescription, "
+               "DepartmentID, CategoryID, SectionID, COST, Price, NetCost, Less, iDiscount, CRate, "
+               "Packing, Stocked, OpeningQty, CurrentQty, ItemDate, StockDate, Closing) SELECT "
+               "8960000000000 + i, '--', 'AR-' || (100000 + i), "
+               "'Item ' || (i * 7919 % " +
+               std::to_string(items) +
+               ") || ' pack', 'x', 1 + i % 12, 1 + i % 12, 1 + i % 12, 40 + i % 900, "
+               "48 + i % 900, 40 + i % 900, 0, 0, 1, '12', 1, 10, 10, '2024-01-02 00:00:00', "
+               "'2024-01-02 00:00:00', 0 FROM k");
+    Raw(h, Numbers(400) +
+               "INSERT INTO Supplier (SupplierID, SupplierName, City, Country, PaymentBal) "
+               "SELECT 1 + i, 'Supplier ' || (1 + i), 'City', 'Country', 0 FROM k");
+    Raw(h, Numbers(308) +
+               "INSERT INTO Parties (PCode, PNAME, Area, Dr, Cr) SELECT 1000 + i, 'Party ' || "
+               "(1000 + i), 'Area ' || (i % 9), 0, 0 FROM k");
+    // vouchers: one in fifty set aside (BILLNO -1)
+    Raw(h, Numbers(vouchers) +
+               "INSERT INTO Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, "
+               "TransType, Store, cDates, Post, RNo) SELECT 1 + i, " +
+               DayOf("i / 1100") +
+               ", 'Journal Voucher', 'n', 1000 + i % 308, 1000 + (i * 7 + 3) % 308, 1 + i % 997, "
+               "CASE WHEN i % 50 = 0 THEN -1 ELSE 0 END, 'JV', 'Main', " +
+               DayOf("i / 1100") + ", 0, 1 + i FROM k");
+    // goods-received notes of twenty lines each
+    Raw(h, Numbers(notes) +
+               "INSERT INTO Purchase (GrnNo, GrnDate, Types, SupplierId, BillNo, PoNO, Total, "
+               "NetTotal, GTotal, Discount, Post, UserName, EntryDate) SELECT 1 + i, " +
+               DayOf("i * 364 / " + std::to_string(notes)) +
+               ", 1, 1 + i % 400, 'B' || i, 0, 1000, 1000, 1000, 0, 1, 'Bench', " +
+               DayOf("i * 364 / " + std::to_string(notes)) + " FROM k");
+    Raw(h, Numbers(grnLines) +
+               "INSERT INTO PurchaseDetail (GrnNo, types, R, BarCode, Qty, FreeQty, AcceptQty, "
+               "RejectQty, Cost, Price, Total, Discount, TotalDiscount, DNetTotal, ItemCode, Post) "
+               "SELECT 1 + i / 20, 1, i % 20, 8960000000000 + (i * 31) % " +
+               std::to_string(items) + ", 2, 0, 2, 0, 40, 48, 80, 0, 80, 80, '--', 1 FROM k");
+    Raw(h, Numbers(orders) +
+               "INSERT INTO PoMaster (PoNo, Types, PoDate, SupplierID, Remarks, Discount) SELECT "
+               "1 + i, 1, " +
+               DayOf("i * 364 / " + std::to_string(orders)) + ", 1 + i % 400, '', 0 FROM k");
+    Raw(h, Numbers(orders * 10) +
+               "INSERT INTO PODetail (PoNo, Types, R, BarCode, Qty, FreeQty, Cost, Discount, "
+               "Price, ItemCode) SELECT 1 + i / 10, 1, i % 10, 8960000000000 + (i * 17) % " +
+               std::to_string(items) + ", 3, 0, 40, 0, 48, '--' FROM k");
+    // bill lines: 40 a bill, 2 counters
+    Raw(h, Numbers(billLines / 40) +
+               "INSERT INTO BillMaster (BillNo, BillDate, CounterID, Total, Cash, Less, Types, "
+               "UserName, post) SELECT 1 + i, " +
+               DayOf("i * 364 / " + std::to_string(billLines / 40)) +
+               ", 1 + i % 2, 100, 100, 0, 1, 'Bench', 1 FROM k");
+    Raw(h, Numbers(billLines) +
+               "INSERT INTO BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, "
+               "Types, CounterID, Post, DepartmentID) SELECT " +
+               DayOf("(i / 40) * 364 / " + std::to_string(billLines / 40)) +
+               ", 1 + i / 40, 8960000000000 + (i * 13) % " + std::to_string(items) +
+               ", 1, 48 + i % 900, 40 + i % 900, '--', 1, 1 + (i / 40) % 2, 1, 1 + i % 12 FROM k");
+    Raw(h, "COMMIT");
+    Raw(h, "ANALYZE");
+    sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    db.Close();
+}
+
+// Every statement SQLite ran on the connection while it was caught, as it
+// ran it, with its time.
+struct Caught {
+    std::vector<std::string> statements;
+    std::vector<double> ms;
+};
+
+int Trace(unsigned type, void* context, void* p, void* x) {
+    auto* caught = static_cast<Caught*>(context);
+    if (type == SQLITE_TRACE_PROFILE) {
+        auto* st = static_cast<sqlite3_stmt*>(p);
+        if (sqlite3_stmt_readonly(st) == 0) return 0;
+        char* sql = sqlite3_expanded_sql(st);
+        caught->statements.push_back(sql ? sql : sqlite3_sql(st));
+        sqlite3_free(sql);
+        caught->ms.push_back(static_cast<double>(*static_cast<sqlite3_int64*>(x)) / 1e6);
+    }
+    return 0;
+}
+
+// The longest gap between two ticks of a 10 ms timer on the window's thread
+// while `work` runs and until `done` says so.
+double LongestGap(const std::function<void()>& work, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start(10);
+    last = clock.elapsed();
+    work();
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 now = clock.elapsed();
+    longest = std::max(longest, now - last);
+    return static_cast<double>(longest) / 1000.0;
+}
+
+struct WindowCase {
+    const char* name;
+    // Opens the window; `filled` says when its lists are all in.
+    std::function<std::unique_ptr<ui::Window>(core::Session&)> open;
+    std::function<bool(ui::Window&)> filled;
+};
+
+// Every list of the window is in.
+bool Enabled(ui::Window& w) {
+    return !core::FillingLists(w);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    const int scale = Scale();
+    const std::string file =
+        bench::CachedShopFile(std::string(kGenerator) + "/" + std::to_string(scale),
+                              "windowopen-" + std::to_string(scale));
+    if (!fs::exists(file)) {
+        std::fprintf(stderr, "building the shop %s\n", file.c_str());
+        const std::string part = file + ".part";
+        fs::remove(part);
+        BuildShop(part, scale);
+        fs::rename(part, file);
+    }
+    const char* only = std::getenv("BENCH_WINDOWS");
+    const bool trace = std::getenv("BENCH_WINDOW_TRACE") != nullptr;
+    const int rounds = bench::Rounds(3);
+
+    core::Session session;
+    fixtures::ScriptedPrompt prompt;
+    session.prompt = &prompt;
+    session.LoggedUserName = "Bench";
+    session.UserAdmin = 1;
+    session.OrderFormMode = 1;
+    session.PurchaseFormMode = 1;
+    sql::ConnectionProperties p;
+    p.InitialCatalog = "Shop";
+    auto db = std::make_unique<sql::SqliteConnection>(p, file);
+    db->Open();
+    sqlite3* handle = db->Handle();
+    session.MainConnection = std::move(db);
+    session.MainConnectionString = session.MainConnection->ConnectionString();
+
+    sqlite3* bare = nullptr;
+    sqlite3_open_v2(file.c_str(), &bare, SQLITE_OPEN_READONLY, nullptr);
+    // the layer's functions and collations, which the statements name
+    sqlite3_enable_load_extension(bare, 1);
+    char* loadError = nullptr;
+    if (sqlite3_load_extension(bare, BACKOFFICE_SQLITE_EXTENSION, nullptr, &loadError) !=
+        SQLITE_OK) {
+        std::fprintf(stderr, "the runtime did not load: %s\n", loadError ? loadError : "?");
+        return 1;
+    }
+
+    const std::vector<WindowCase> cases = {
+        {"order",
+         [](core::Session& s) -> std::unique_ptr<ui::Window> {
+             auto w = std::make_unique<purchase_orders::frmPurchaseOrder>(s);
+             w->Show();
+             return w;
+         },
+         Enabled},
+        {"purchase_report",
+         [](core::Session& s) -> std::unique_ptr<ui::Window> {
+             auto w = std::make_unique<reports::frmPurchaseReportDetail>(s);
+             w->Show();
+             return w;
+         },
+         Enabled},
+        {"vouchers",
+         [](core::Session& s) -> std::unique_ptr<ui::Window> {
+             auto w = std::make_unique<customer_accounts::frmVouchers>(s);
+             w->Show();
+             return w;
+         },
+         Enabled},
+        {"grn",
+         [](core::Session& s) -> std::unique_ptr<ui::Window> {
+             auto w = std::make_unique<goods_received::frmPurchase>(s);
+             w->Show();
+             return w;
+         },
+         Enabled},
+    };
+
+    bench::PrintHeader();
+    for (const WindowCase& c : cases) {
+        if (only && std::string(only).find(c.name) == std::string::npos) continue;
+        // the statements of one opening, caught as SQLite runs them
+        // The window opened once on a connection that gives no reader, so
+        // that every statement, its lists' included, runs on the one handle
+        // traced.
+        Caught caught;
+        std::unique_ptr<sql::Connection> real = std::move(session.MainConnection);
+        session.MainConnection = std::make_unique<sql::ForwardingConnection>(*real);
+        sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, Trace, &caught);
+        {
+            std::unique_ptr<ui::Window> w;
+            QElapsedTimer t;
+            t.start();
+            LongestGap([&] { w = c.open(session); }, [&] { return c.filled(*w); });
+            for (const ui::Shown& said : prompt.shown)
+                std::fprintf(stderr, "%s said: %s\n", c.name, said.text.c_str());
+            prompt.Clear();
+            if (trace) {
+                std::printf("%s: opened in %lld ms\n", c.name, static_cast<long long>(t.elapsed()));
+                for (size_t i = 0; i < caught.statements.size(); ++i)
+                    if (caught.ms[i] >= 1)
+                        std::printf("  %8.1f ms  %s\n", caught.ms[i],
+                                    caught.statements[i].substr(0, 220).c_str());
+            }
+        }
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        session.MainConnection = std::move(real);
+        const std::vector<std::string> statements = caught.statements;
+        long long bareRows = 0;
+        auto bareSide = [&] {
+            for (const std::string& q : statements) {
+                sqlite3_stmt* st = nullptr;
+                if (sqlite3_prepare_v2(bare, q.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+                    std::fprintf(stderr, "bare: %s in %s\n", sqlite3_errmsg(bare),
+                                 q.substr(0, 200).c_str());
+                    continue;
+                }
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    for (int f = 0; f < sqlite3_column_count(st); ++f) sqlite3_column_text(st, f);
+                    ++bareRows;
+                }
+                sqlite3_finalize(st);
+            }
+        };
+        std::vector<double> gaps, fills, bares, gapRatios, fillRatios;
+        for (int r = 0; r < rounds; ++r) {
+            double gap = 0, fill = 0, b = 0;
+            auto program = [&] {
+                std::unique_ptr<ui::Window> w;
+                fill = bench::Seconds([&] {
+                    gap = LongestGap([&] { w = c.open(session); }, [&] { return c.filled(*w); });
+                });
+            };
+            auto bareRun = [&] { b = bench::Seconds(bareSide); };
+            if (r % 2 == 0) {
+                program();
+                bareRun();
+            } else {
+                bareRun();
+                program();
+            }
+            gaps.push_back(gap);
+            fills.push_back(fill);
+            bares.push_back(b);
+            gapRatios.push_back(b > 0 ? gap / b : 0);
+            fillRatios.push_back(b > 0 ? fill / b : 0);
+        }
+        auto paired = [&](const std::vector<double>& ratios, const std::vector<double>& a) {
+            bench::Paired out;
+            out.ratio = bench::Median(ratios);
+            out.low = *std::min_element(ratios.begin(), ratios.end());
+            out.high = *std::max_element(ratios.begin(), ratios.end());
+            out.secondsA = bench::Median(a);
+            out.secondsB = bench::Median(bares);
+            return out;
+        };
+        const std::string bareWhat =
+            "bare SQLite, the same " + std::to_string(statements.size()) + " statements";
+        bench::PrintRow("window_open", std::string(c.name) + ": open, thread held",
+                        static_cast<int>(bareRows / std::max(1, rounds)), bareWhat,
+                        paired(gapRatios, gaps));
+        bench::PrintRow("window_open", std::string(c.name) + ": open, lists filled",
+                        static_cast<int>(bareRows / std::max(1, rounds)), bareWhat,
+                        paired(fillRatios, fills));
+    }
+    sqlite3_close(bare);
+    return 0;
+}
