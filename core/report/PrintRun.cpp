@@ -77,14 +77,15 @@ void ReportViewer::Say(const QString& title, const QString& text) {
 // the work it waits for, and Cancel ends the wait). One under way before
 // stops.
 void ReportViewer::Request(std::unique_ptr<Output> out) {
-    if (out_) StopOutput("another print run or export was started");
+    if (doing_.PrintAsked()) StopOutput("another print run or export was started");
     problem_.clear();
     out_ = std::move(out);
-    if (state_ == State::Shown) {
+    doing_.printWaits = true;
+    if (doing_.state == State::Shown) {
         if (StartOutput()) ticker_->start(0);
         return;
     }
-    if (state_ == State::Empty) {
+    if (doing_.state == State::Empty) {
         StopOutput("there is no report to print");
         return;
     }
@@ -129,6 +130,7 @@ bool ReportViewer::StartOutput() {
     // the pages were set for the preview printer: scale to this one
     const QSizeF page = o.pages->PageSize();
     o.scale = std::min(device->width() / page.width(), device->height() / page.height());
+    doing_.printWaits = false;
     SetState(State::Printing);
     return true;
 }
@@ -156,7 +158,7 @@ bool ReportViewer::PrintPages(int pages) {
         // the bar tells each page; a Cancel in answer ends the run
         QPointer<ReportViewer> self(this);
         ShowProgress("Printing pages", n - o.from + 1, o.to - o.from + 1);
-        if (!self || !out_) return false;
+        if (!self || !doing_.PrintAsked()) return false;
     }
     return true;
 }
@@ -206,7 +208,7 @@ void ReportViewer::AskToReplace() {
     box->setObjectName("ReportViewerReplace");
     o.asking = box;
     connect(box, &QMessageBox::finished, this, [this, box](int answer) {
-        if (!out_ || out_->asking != box) return;
+        if (!doing_.PrintAsked() || out_->asking != box) return;
         out_->asking = nullptr;
         if (answer == QMessageBox::Yes)
             PutFileInPlace();
@@ -237,8 +239,9 @@ bool ReportViewer::OutputDone() {
 // said (and kept in OutputProblem); a stop the operator asked for says
 // nothing.
 void ReportViewer::StopOutput(const QString& why) {
-    if (!out_) return;
+    if (!doing_.PrintAsked()) return;
     std::unique_ptr<Output> o = std::move(out_);
+    doing_.printWaits = false;
     if (o->painter) {
         if (o->Printer() && o->path.isEmpty()) o->Printer()->abort();
         o->painter->end();
@@ -253,7 +256,7 @@ void ReportViewer::StopOutput(const QString& why) {
     o->pdf.reset();
     o->file.reset();  // removes the part file
     o.reset();
-    if (state_ == State::Printing) {
+    if (doing_.state == State::Printing) {
         HideProgress();
         SetState(State::Shown);
     }
@@ -272,12 +275,13 @@ void ReportViewer::StopOutput(const QString& why) {
 // events.
 bool ReportViewer::RunOutput(std::unique_ptr<Output> out) {
     problem_.clear();
-    if (out_ || !WaitForPages()) return false;
+    if (doing_.PrintAsked() || !WaitForPages()) return false;
     out_ = std::move(out);
+    doing_.printWaits = true;
     if (!StartOutput()) return false;
-    while (out_ && !out_->cancelled && out_->next <= out_->to)
+    while (doing_.PrintAsked() && !out_->cancelled && out_->next <= out_->to)
         if (!PrintPages(1)) return false;
-    if (!out_) return false;
+    if (!doing_.PrintAsked()) return false;
     if (out_->cancelled) {
         StopOutput({});
         return false;
@@ -310,7 +314,7 @@ bool ReportViewer::OpenFile(Output& out, const QString& path) {
 }
 
 bool ReportViewer::PrintTo(QPrinter& printer) {
-    if (out_) return false;
+    if (doing_.PrintAsked()) return false;
     auto out = std::make_unique<Output>();
     out->external = &printer;
     out->quiet = true;
@@ -333,7 +337,7 @@ void ViewerKeyboardBack(QWidget& viewer, const QPointer<QWidget>& had) {
 }  // namespace
 
 bool ReportViewer::ExportPdf(const QString& path) {
-    if (path.isEmpty() || out_) return false;
+    if (path.isEmpty() || doing_.PrintAsked()) return false;
     auto out = std::make_unique<Output>();
     out->quiet = true;
     if (!OpenFile(*out, path)) return false;
@@ -341,7 +345,7 @@ bool ReportViewer::ExportPdf(const QString& path) {
 }
 
 void ReportViewer::PrintReport() {
-    if (state_ == State::Empty) return;
+    if (doing_.state == State::Empty) return;
     auto out = std::make_unique<Output>();
     out->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     SetUpPage(*out->printer);
@@ -350,13 +354,14 @@ void ReportViewer::PrintReport() {
     QPointer<ReportViewer> self(this);
     const QPointer<QWidget> had = QApplication::focusWidget();
     QPointer<QPrintDialog> dialog = new QPrintDialog(out->printer.get(), this);
-    dialog->setMinMax(1, state_ == State::Shown || state_ == State::Printing ? PageCount() : 9999);
+    dialog->setMinMax(
+        1, doing_.state == State::Shown || doing_.state == State::Printing ? PageCount() : 9999);
     dialog->setOption(QAbstractPrintDialog::PrintPageRange);
     const int answer = dialog->exec();
     if (!self) return;
     delete dialog.data();
     ViewerKeyboardBack(*this, had);
-    if (answer != QDialog::Accepted || state_ == State::Empty) return;
+    if (answer != QDialog::Accepted || doing_.state == State::Empty) return;
     // Print to File keeps every promise of the Export: the printer only
     // says which pages
     if (PrintsToFile(*out->printer) && !OpenFile(*out, out->printer->outputFileName())) return;
@@ -364,7 +369,7 @@ void ReportViewer::PrintReport() {
 }
 
 void ReportViewer::ExportReport() {
-    if (state_ == State::Empty) return;
+    if (doing_.state == State::Empty) return;
     const QString name =
         source_ || reading_
             ? QString::fromStdString((reading_ ? reading_ : source_)->Name()) + ".pdf"
@@ -375,7 +380,7 @@ void ReportViewer::ExportReport() {
         this, "Export", QDir(ExportFolder()).filePath(name), "PDF (*.pdf)");
     if (!self) return;
     ViewerKeyboardBack(*this, had);
-    if (path.isEmpty() || state_ == State::Empty) return;
+    if (path.isEmpty() || doing_.state == State::Empty) return;
     auto out = std::make_unique<Output>();
     if (!OpenFile(*out, path)) return;
     Request(std::move(out));

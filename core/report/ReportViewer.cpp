@@ -131,7 +131,7 @@ struct ReportViewer::Follow {
 };
 
 ReportViewer::~ReportViewer() {
-    if (Busy() && state_ != State::Printing) TellCancelled();
+    if (Busy() && doing_.state != State::Printing) TellCancelled();
     StopFollow("the report window was closed");
     // a print run or export under way ends first (an export leaves no file)
     StopOutput({});
@@ -149,7 +149,7 @@ ReportViewer::~ReportViewer() {
 }
 
 void ReportViewer::SetState(State state) {
-    state_ = state;
+    doing_.state = state;
     // nothing to print without a report, whether shown or under way
     printAction_->setEnabled(state != State::Empty);
     exportAction_->setEnabled(state != State::Empty);
@@ -192,7 +192,7 @@ void ReportViewer::SetReportSource(std::shared_ptr<Design> design) {
 }
 
 bool ReportViewer::Busy() const {
-    return state_ != State::Empty && state_ != State::Shown;
+    return doing_.state != State::Empty && doing_.state != State::Shown;
 }
 
 // Nothing shown: no pages, no lines, no search.
@@ -230,10 +230,10 @@ void ReportViewer::StopWork() {
 }
 
 void ReportViewer::Cancel() {
-    if (out_) {
+    if (doing_.PrintAsked()) {
         // the print run or export the operator asked for last; the report
         // goes on
-        if (state_ == State::Printing) {
+        if (doing_.state == State::Printing) {
             out_->cancelled = true;
             if (!ticking_) StopOutput({});
         } else {
@@ -246,7 +246,7 @@ void ReportViewer::Cancel() {
         StopFollow("Cancel was pressed");
         return;
     }
-    if (state_ == State::Empty || state_ == State::Shown) return;
+    if (doing_.state == State::Empty || doing_.state == State::Shown) return;
     follow_.reset();  // the report never shows: what follows it never starts
     StopWork();
     Clear();
@@ -256,7 +256,7 @@ void ReportViewer::Cancel() {
 }
 
 void ReportViewer::WhenCancelled(std::function<void()> told) {
-    whenCancelled_ = Busy() && state_ != State::Printing ? std::move(told) : nullptr;
+    whenCancelled_ = Busy() && doing_.state != State::Printing ? std::move(told) : nullptr;
 }
 
 void ReportViewer::TellCancelled() {
@@ -266,13 +266,13 @@ void ReportViewer::TellCancelled() {
 
 void ReportViewer::StopAll() {
     StopFollow("the report window was closed");
-    if (state_ != State::Shown && state_ != State::Empty) {
+    if (doing_.state != State::Shown && doing_.state != State::Empty) {
         follow_.reset();
         TellCancelled();
     }
     StopOutput({});
     StopWork();
-    if (state_ != State::Shown) {
+    if (doing_.state != State::Shown) {
         Clear();
         SetState(State::Empty);
     }
@@ -282,9 +282,9 @@ void ReportViewer::StopRunOf(const Design& design) {
     const bool ours =
         (reading_ && reading_.get() == &design) || (source_ && source_.get() == &design && Busy());
     if (!ours) return;
-    if (out_) StopOutput("the report was run again");
+    if (doing_.PrintAsked()) StopOutput("the report was run again");
     StopWork();
-    if (paged_ && paged_->Counted() && state_ != State::EarlyPage) {
+    if (paged_ && paged_->Counted() && doing_.state != State::EarlyPage) {
         SetState(State::Shown);
     } else {
         Clear();
@@ -295,7 +295,7 @@ void ReportViewer::StopRunOf(const Design& design) {
 void ReportViewer::ViewReport() {
     StopFollow("another report was run in the report window");
     whenCancelled_ = nullptr;
-    if (out_) StopOutput("the report was run again");
+    if (doing_.PrintAsked()) StopOutput("the report was run again");
     StartLayout();
 }
 
@@ -329,7 +329,7 @@ void ReportViewer::StartLayout() {
     // The thread lays out a copy of the design, which holds the rows: the
     // design itself (a shared instance) may take the next run's texts and
     // rows meanwhile.
-    if (state_ != State::EarlyPage) Clear();
+    if (doing_.state != State::EarlyPage) Clear();
     auto job = std::make_shared<Job>();
     job->rows = rows;
     const bool portrait = !landscape_;
@@ -365,7 +365,7 @@ void ReportViewer::ViewRead(std::shared_ptr<Design> design, std::shared_ptr<Rows
                             RowsFeed feed, std::function<std::string()> noticeSoFar) {
     StopFollow("another report was run in the report window");
     whenCancelled_ = nullptr;
-    if (out_) StopOutput("the report was run again");
+    if (doing_.PrintAsked()) StopOutput("the report was run again");
     StopWork();
     // The report shown before goes at once: left under the new run's bar, its
     // figures would pass for the new ones until the rows are in.
@@ -471,7 +471,7 @@ void ReportViewer::ReadDone() {
         HideProgress();
         Clear();
         SetState(State::Empty);
-        if (out_) StopOutput("the report has nothing to print");
+        if (doing_.PrintAsked()) StopOutput("the report has nothing to print");
         if (!why.isEmpty() && !Warn(why)) return;
         emit Cancelled();
         return;
@@ -506,7 +506,7 @@ void ReportViewer::JobDone() {
         HideProgress();
         Clear();
         SetState(State::Empty);
-        if (out_) StopOutput("the report could not be laid out");
+        if (doing_.PrintAsked()) StopOutput("the report could not be laid out");
         QPointer<ReportViewer> self(this);
         if (job->error) {
             QString why = "The report could not be laid out.";
@@ -541,18 +541,15 @@ void ReportViewer::Tick() {
         }
     } done{self};
 
-    if (state_ == State::Printing) {
-        if (!out_) {
-            SetState(State::Shown);
-            return;
-        }
+    if (doing_.state == State::Printing) {
         if (out_->asking) return;
         // as many pages as a moment takes, then the window's events
         QElapsedTimer slice;
         slice.start();
-        while (out_ && !out_->cancelled && out_->next <= out_->to && slice.elapsed() < 50)
+        while (doing_.PrintAsked() && !out_->cancelled && out_->next <= out_->to &&
+               slice.elapsed() < 50)
             if (!PrintPages(1)) break;
-        if (!out_) return;
+        if (!doing_.PrintAsked()) return;
         if (out_->cancelled) {
             StopOutput({});
             return;
@@ -621,8 +618,8 @@ void ReportViewer::AllCounted() {
     QPointer<ReportViewer> self(this);
     emit Shown();
     if (!self) return;
-    if (out_ && state_ == State::Shown && StartOutput()) ticker_->start(0);
-    if (follow_ && !follow_->work && state_ == State::Shown) StartFollow();
+    if (doing_.printWaits && doing_.state == State::Shown && StartOutput()) ticker_->start(0);
+    if (follow_ && !follow_->work && doing_.state == State::Shown) StartFollow();
 }
 
 void ReportViewer::FollowWith(const QString& what, std::function<std::shared_ptr<RowsRead>()> start,
@@ -632,7 +629,7 @@ void ReportViewer::FollowWith(const QString& what, std::function<std::shared_ptr
     follow_->what = what;
     follow_->start = std::move(start);
     follow_->ended = std::move(ended);
-    if (state_ == State::Shown) StartFollow();
+    if (doing_.state == State::Shown) StartFollow();
 }
 
 void ReportViewer::StartFollow() {
@@ -647,7 +644,7 @@ void ReportViewer::StartFollow() {
         EndFollow(FollowEnd::Failed, "the database gave no connection to do it on");
         return;
     }
-    if (!out_) ShowProgress(f->what, 0, 0);
+    if (!doing_.PrintAsked()) ShowProgress(f->what, 0, 0);
     followTicker_->start(30);
     FollowTick();
 }
@@ -675,7 +672,7 @@ void ReportViewer::EndFollow(FollowEnd end, const std::string& why) {
     followTicker_->stop();
     if (!f) return;
     f->work.reset();
-    if (!out_ && state_ == State::Shown) HideProgress();
+    if (!doing_.PrintAsked() && doing_.state == State::Shown) HideProgress();
     if (f->ended)
         QTimer::singleShot(0, QCoreApplication::instance(),
                            [ended = std::move(f->ended), end, why] { ended(end, why); });
@@ -764,7 +761,8 @@ bool ReportViewer::Warn(const QString& why) {
 // out, every page counted), without the window's events; true when there
 // are pages to print.
 bool ReportViewer::WaitForPages() {
-    while (state_ != State::Shown && state_ != State::Empty && state_ != State::Printing) {
+    while (doing_.state != State::Shown && doing_.state != State::Empty &&
+           doing_.state != State::Printing) {
         if (read_ && !read_->Done()) {
             try {
                 read_->Rows();  // waits for the read to end
@@ -776,7 +774,7 @@ bool ReportViewer::WaitForPages() {
         Tick();
         if (!self) return false;
     }
-    return state_ == State::Shown && paged_;
+    return doing_.state == State::Shown && paged_;
 }
 
 }  // namespace report

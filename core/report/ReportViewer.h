@@ -68,7 +68,7 @@ class ReportViewer : public QWidget {
         Shown,      // every page is counted and shown
         Printing,   // its pages go to a printer or a PDF file
     };
-    State CurrentState() const { return state_; }
+    State CurrentState() const { return doing_.state; }
 
     // The report to show; it replaces the one shown before at ViewReport.
     void SetReportSource(std::shared_ptr<Design> design);
@@ -289,7 +289,16 @@ class ReportViewer : public QWidget {
     void Say(const QString& title, const QString& text);
     bool Warn(const QString& why);
 
-    State state_ = State::Empty;
+    // What the viewer does: the one value every action asks. A print run
+    // or export asked for while the report is still read, fitted or
+    // counted waits for its pages (printWaits); it then prints in
+    // State::Printing. out_ holds that run while it waits or prints.
+    struct Doing {
+        State state = State::Empty;
+        bool printWaits = false;
+        bool PrintAsked() const { return printWaits || state == State::Printing; }
+    };
+    Doing doing_;
     std::shared_ptr<Design> source_;
     std::shared_ptr<PagedReport> paged_;
     mutable std::optional<std::vector<std::string>> lines_;
@@ -322,7 +331,7 @@ class ReportViewer : public QWidget {
     std::function<std::string()> noticeSoFar_;
     std::shared_ptr<Design> reading_;  // the design whose rows are being read
     bool firstTried_ = false;          // a first look at page 1 was tried this read
-    std::unique_ptr<Output> out_;      // a print run or export, waiting or under way
+    std::unique_ptr<Output> out_;      // the print run or export asked for (Doing)
     QString problem_;
     long long backgroundFrom_ = 20000;
     size_t firstSlice_ = 4000;
