@@ -3,7 +3,8 @@
 // 2,000,000 bill lines, 500,000 goods-received lines (25,000 notes), 400,000
 // vouchers over 308 parties, 20,000 orders ($BENCH_WINDOW_SCALE divides
 // every count). The shop is made once with the set-up scripts and bulk
-// inserts and kept in the bench cache (bench/ShopCache.h).
+// inserts, then the program's start-up statements, and kept in the bench
+// cache (bench/ShopCache.h).
 // For each window, in alternating rounds against bare SQLite:
 //   "open, thread held": the longest the window's thread went without
 //   handling its events (a 10 ms timer on it: the longest gap between two of
@@ -35,6 +36,7 @@
 #include <vector>
 
 #include "app/setup/SetupScripts.h"
+#include "app/startup/Main.h"
 #include "bench/BenchRounds.h"
 #include "bench/ShopCache.h"
 #include "core/ListFill.h"
@@ -53,7 +55,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kGenerator = "window_open v1";
+constexpr const char* kGenerator = "window_open v4";
 
 int Scale() {
     const char* e = std::getenv("BENCH_WINDOW_SCALE");
@@ -122,7 +124,8 @@ void BuildShop(const std::string& file, int scale) {
                "INSERT INTO Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, "
                "TransType, Store, cDates, Post, RNo) SELECT 1 + i, " +
                DayOf("i / 1100") +
-               ", 'Journal Voucher', 'n', 1000 + i % 308, 1000 + (i * 7 + 3) % 308, 1 + i % 997, "
+               ", 'Journal Voucher', 'n', 1000 + i % 308, 1000 + (i / 308 * 7 + 3) % 308, 1 + i % "
+               "997, "
                "CASE WHEN i % 50 = 0 THEN -1 ELSE 0 END, 'JV', 'Main', " +
                DayOf("i / 1100") + ", 0, 1 + i FROM k");
     // goods-received notes of twenty lines each
@@ -158,7 +161,10 @@ void BuildShop(const std::string& file, int scale) {
                ", 1 + i / 40, 8960000000000 + (i * 13) % " + std::to_string(items) +
                ", 1, 48 + i % 900, 40 + i % 900, '--', 1, 1 + (i / 40) % 2, 1, 1 + i % 12 FROM k");
     Raw(h, "COMMIT");
-    Raw(h, "ANALYZE");
+    // what the program's start adds to a shop (its indexes among them)
+    // (and no ANALYZE: the program never runs one, so a shop's plans are
+    // made without statistics)
+    for (const std::string& st : core::startup::StartUpStatements()) db.Execute(st);
     sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     db.Close();
 }

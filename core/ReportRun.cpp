@@ -180,9 +180,10 @@ bool MakeRows(Session& s, const ReportRun& run, const std::shared_ptr<report::De
     // A run cancelled once the fill has written says what it wrote.
     if (shown && run.written && s.reports)
         if (report::frmPrint* viewer = s.reports->OpenViewer())
-            viewer->CRV->WhenCancelled([&s, written = run.written, note = run.writtenNote] {
-                if (written->load()) Tell(s, note);
-            });
+            viewer->CRV->WhenCancelled(
+                s.reports->WhileAlive([&s, written = run.written, note = run.writtenNote] {
+                    if (written->load()) Tell(s, note);
+                }));
     return shown;
 }
 

@@ -599,8 +599,10 @@ core::WalkHooks FrmDailyReport::BeginTransfer(const std::string& counterList,
         // painted and Stop taken (asked before the next bill), but every
         // other click or key waits for the counter's end, or a save in
         // another window would join this transaction and go if it fails.
+        // Timers wait too: a window's timer that writes (a run ending, a
+        // report's work after it) would write into the same transaction.
         if (sinceEvents_.elapsed() >= kEventsEveryMs) {
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
             sinceEvents_.start();
         }
     };

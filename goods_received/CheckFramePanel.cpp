@@ -180,14 +180,14 @@ void CheckFramePanel::Run(rules::goods_received::ReconcileLayout layout) {
     // A Cancel once MixInvoice holds the run's rows (the list still being
     // laid out) says so.
     if (report::frmPrint* viewer = s.reports ? s.reports->OpenViewer() : nullptr)
-        viewer->CRV->WhenCancelled([&s, kept] {
+        viewer->CRV->WhenCancelled(s.reports->WhileAlive([&s, kept] {
             if (!kept->load()) return;
             ui::Prompt& prompt = s.prompt ? *s.prompt : ui::DesktopPrompt();
             prompt.Message(
                 "MixInvoice holds this run's rows: they were written before the list "
                 "was cancelled; the list was not shown.",
                 ui::Buttons::Ok, ui::Icon::Information);
-        });
+        }));
 }
 
 void CheckFramePanel::FChkGrn_DateChosen() {

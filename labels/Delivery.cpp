@@ -161,8 +161,12 @@ void WriteFileReplacing(const std::string& path, const QByteArray& bytes) {
         WriteDirect(path, bytes, nullptr);
         return;
     }
+    // The flush is checked here: QSaveFile's commit does not see a write the
+    // disk refused while its buffer was flushed, and would put the part in
+    // place of the earlier file.
     QSaveFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() ||
+        !f.commit())
         throw LabelError("The file " + path +
                          " could not be written: " + f.errorString().toStdString());
 }

@@ -437,14 +437,14 @@ void frmPurchaseOrder::ShowBillProfitReport(short code) {
                 },
                 0, 0);
         },
-        [told](report::ReportViewer::FollowEnd end, const std::string& why) {
+        s.reports->WhileAlive([told](report::ReportViewer::FollowEnd end, const std::string& why) {
             if (end == report::ReportViewer::FollowEnd::Failed)
                 told("The department margins were not written: " + why);
             else if (end == report::ReportViewer::FollowEnd::Stopped)
                 told("The department margins were not updated: " + why +
-                     " while they were being written. Every margin stays as it was; run the "
-                     "report again to write them.");
-        });
+                     " while they were being written. Every margin stays as it was; run "
+                     "the report again to write them.");
+        }));
 }
 
 void frmPurchaseOrder::btnMinusProfit_Click() {

@@ -15,14 +15,17 @@
 #include <optional>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
+
+#include "core/report/ColumnFit.h"
 
 namespace report {
 
 namespace {
 
-const qreal kFooter = 22;  // room under each page for its number
-const qreal kMargin = 4;   // the documents' own margin
-const qreal kPad = 6;      // space between columns
+const qreal kFooter = 22;       // room under each page for its number
+const qreal kMargin = 4;        // the documents' own margin
+const qreal kPad = kColumnPad;  // space between columns
 
 QFont BaseFont() {
     QFont f("Sans Serif");
@@ -341,18 +344,6 @@ void Writer::Row(const Line& line, const Edges& edges, int indent) {
     }
 }
 
-// The smallest type a table prints in, against the report's own; and the
-// smallest where the texts that say which row it is wrap.
-const qreal kSmallest = 0.7;
-const qreal kSmallestWrapped = 0.6;
-// The least a long text of words wraps to, in average letters (where its
-// longest word is not wider): narrower, a description reads a word a line.
-const int kLongLetters = 16;
-// The room a short text that does not say which row it is keeps, in average
-// letters (where its share of the width is less): a pack text, a book
-// number, a count fit whole.
-const int kShortLetters = 24;
-
 // How much narrower a text prints in type `scale` times the report's own:
 // at small sizes the glyphs' widths do not shrink quite in proportion
 // (they are hinted to whole pixels), so this is measured, not assumed.
@@ -457,25 +448,9 @@ class ScriptIds {
 
 QString ScriptsOf(const Line& l);
 
+// The columns' edges across `avail`, by the column fit's order
+// (ColumnFit.h) on the widths of the table's texts measured here.
 // bodyScripts: where to keep the scripts of each body line (ScriptIds).
-// The columns' edges across `avail`. Each column takes its share of the
-// width by its width in characters, and at least the room of its widest
-// value and its caption; what that takes beyond the page comes first from
-// the room columns have beyond their widest value. Where that is not enough:
-// - the table's type gets smaller, down to kSmallest, with every text
-//   whole on its line;
-// - then the long texts of words (descriptions, names: Block::wraps) give
-//   their room and wrap under their column, down to a width that still
-//   reads (kLongLetters, or their longest word), in type as large as that
-//   leaves;
-// - and only where even that is not enough (the page is too narrow: the
-//   table "overflows", and the viewer sets it on a wider page) do the long
-//   texts wrap down to their longest word, in type down to
-//   kSmallestWrapped, and then the short texts that do not say which row
-//   it is (a pack) get cut.
-// The figures and dates, and the texts that say which row it is, are
-// never cut: a figure keeps its line whole, a text that says which row it is
-// wraps (only in the last case).
 Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyScripts = nullptr,
                   ScriptIds* ids = nullptr, const std::atomic<bool>* stop = nullptr) {
     const size_t n = b.widths.size();
@@ -518,130 +493,50 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
         if (bodyScripts) (*bodyScripts)[i] = ids->Of(ScriptsOf(l));
     }
 
-    Edges e;
-    e.wrapping.resize(n);
-    for (size_t i = 0; i < n; ++i) e.wrapping[i] = key(i) || wraps(i);
-    // A column's room in type `s` times the report's own: the widths were
-    // measured in the report's own type, the space between columns stays as
-    // it is, and a smaller type is not quite in proportion (hinting): a
-    // little over.
-    std::map<int, qreal> narrowings;
-    auto inType = [&](qreal w, qreal s) {
-        if (s >= 1 || w <= 0) return w;
-        auto it = narrowings.find(qRound(s * 100));
-        if (it == narrowings.end()) it = narrowings.emplace(qRound(s * 100), Narrowing(s)).first;
-        return (w - kPad) * it->second + kPad;
-    };
-    auto fitsIn = [&](const std::vector<qreal>& least, qreal s) {
-        qreal sum = 0;
-        for (size_t i = 0; i < n; ++i) sum += inType(least[i], s);
-        return sum <= avail + 0.5;
-    };
-    // The largest type (in steps, down to `smallest`) at which `least` fits.
-    auto largest = [&](const std::vector<qreal>& least, qreal smallest) -> std::optional<qreal> {
-        for (qreal s = 1; s > smallest - 1e-9; s -= 0.05)
-            if (fitsIn(least, s)) return s;
-        return std::nullopt;
-    };
+    ColumnNeeds c;
+    c.avail = avail;
+    c.share = std::move(share);
+    c.need = std::move(need);
+    c.caption = std::move(caption);
+    for (size_t i = 0; i < n; ++i) {
+        c.whole.push_back(whole(i));
+        c.wrapping.push_back(key(i) || wraps(i));
+        c.wraps.push_back(wraps(i));
+    }
     // The longest word of each long text (and of each text that says which
-    // row it is), read only when a text has to wrap.
-    std::vector<qreal> word;
-    auto longestWords = [&] {
-        word.assign(n, 0);
+    // row it is).
+    c.longestWords = [&] {
+        std::vector<qreal> word(n, 0);
         auto words = [&](const Line& l) {
             if (l.kind == LineKind::Captions) return;
             if (l.cells.size() == 1 && l.cells.front().span > 1) return;
             const QFontMetricsF fm(FontFor(l));
             size_t col = 0;
-            for (const Cell& c : l.cells) {
+            for (const Cell& cell : l.cells) {
                 if (col >= n) break;
-                if (c.span <= 1 && e.wrapping[col] && !c.text.empty())
+                if (cell.span <= 1 && c.wrapping[col] && !cell.text.empty())
                     for (const QString& w :
-                         QString::fromStdString(c.text).split(' ', Qt::SkipEmptyParts))
+                         QString::fromStdString(cell.text).split(' ', Qt::SkipEmptyParts))
                         word[col] = std::max(word[col], fm.horizontalAdvance(w) + kPad);
-                col += static_cast<size_t>(std::max(1, c.span));
+                col += static_cast<size_t>(std::max(1, cell.span));
             }
         };
         for (size_t i = 0; i < b.body.size(); ++i) {
             if (stop && i % 4096 == 0 && *stop) throw LayStopped();
             words(b.body[i]);
         }
+        return word;
     };
 
-    // What each column cannot do without, and the type that allows it.
-    // Every text whole, in type as small as kSmallest, comes first: a pack
-    // text, a book number or a code is not cut while a smaller type holds
-    // it. Beyond that a short text that does not say which row it is keeps
-    // up to kShortLetters; longer (a remark of a hundred letters) it is cut
-    // rather than sending the table onto a wider page.
-    std::vector<qreal> least = need;
-    std::optional<qreal> scale = largest(least, kSmallest);
-    if (!scale) {
-        const qreal shortRoom = QFontMetricsF(BaseFont()).averageCharWidth() * kShortLetters + kPad;
-        for (size_t i = 0; i < n; ++i)
-            if (!whole(i) && !e.wrapping[i]) {
-                least[i] = std::min(need[i], std::max(share[i], shortRoom));
-                // whether the room it keeps holds it in the smallest type
-                if (inType(least[i], kSmallest) < inType(need[i], kSmallest)) e.cuts = true;
-            }
-        scale = largest(least, kSmallest);
-    }
-    if (!scale) {
-        longestWords();
-        const qreal reads = QFontMetricsF(BaseFont()).averageCharWidth() * kLongLetters + kPad;
-        for (size_t i = 0; i < n; ++i)
-            if (wraps(i)) least[i] = std::min(need[i], std::max({word[i], caption[i], reads}));
-        scale = largest(least, kSmallest);
-        e.wraps = scale.has_value();
-    }
-    if (!scale) {
-        e.overflows = e.wraps = true;
-        for (size_t i = 0; i < n; ++i)
-            if (e.wrapping[i]) least[i] = std::min(need[i], std::max(word[i], kPad));
-        scale = largest(least, kSmallestWrapped);
-        if (!scale) {
-            // the short texts that do not say which row it is give way last
-            const qreal letters = QFontMetricsF(BaseFont()).averageCharWidth() * 3 + kPad;
-            for (size_t i = 0; i < n; ++i)
-                if (!whole(i) && !e.wrapping[i]) least[i] = std::min(share[i], letters);
-            scale = largest(least, kSmallestWrapped);
-        }
-    }
-    e.scale = scale.value_or(kSmallestWrapped);
-    const qreal s = e.scale;
-
-    // Each column its share, at least its widest text. What that takes
-    // beyond the page comes first from the room any column has beyond its
-    // widest text (nothing wraps or is cut), then from the columns that
-    // give way, down to their least.
-    std::vector<qreal> room(n, 0), want(n, 0);
-    qreal over = -avail;
-    for (size_t i = 0; i < n; ++i) {
-        want[i] = inType(need[i], s);
-        room[i] = std::max(share[i], want[i]);
-        over += room[i];
-    }
-    for (const bool giving : {false, true}) {
-        if (over <= 0) break;
-        auto floorOf = [&](size_t i) { return giving ? inType(least[i], s) : want[i]; };
-        qreal spare = 0;
-        for (size_t i = 0; i < n; ++i) spare += std::max<qreal>(0, room[i] - floorOf(i));
-        if (spare <= 0) continue;
-        const qreal part = std::min<qreal>(1, over / spare);
-        for (size_t i = 0; i < n; ++i) {
-            const qreal give = std::max<qreal>(0, room[i] - floorOf(i)) * part;
-            room[i] -= give;
-            over -= give;
-        }
-    }
-    // The edges stand on whole 64ths of a pixel (as the glyphs' advances
-    // do), each column's room rounded up: a column's room read back from its
-    // edges is then exactly what it was given. Added as they came, an edge
-    // minus the one before could fall a hair short of the room (239.890625
-    // came back as 239.89062499999997), and a description given exactly its
-    // width wrapped its last word.
-    e.left.assign(n + 1, 0);
-    for (size_t i = 0; i < n; ++i) e.left[i + 1] = e.left[i] + std::ceil(room[i] * 64) / 64;
+    const TypeWidths type(QFontMetricsF(BaseFont()).averageCharWidth(), Narrowing);
+    const ColumnFit fit = FitColumns(c, type);
+    Edges e;
+    e.wrapping = c.wrapping;
+    e.scale = fit.scale.value_or(kSmallestWrapped);
+    e.wraps = fit.wraps;
+    e.overflows = fit.overflows;
+    e.cuts = fit.cuts;
+    e.left = SpreadRoom(c, type, fit.least, e.scale);
     return e;
 }
 

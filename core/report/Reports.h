@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/report/Design.h"
@@ -69,11 +70,23 @@ class Reports {
     // Shows the report window in front of the main window's children.
     void BringToFront();
 
+    // Wraps work that a report window tells later, from the event loop (a
+    // cancelled run's note, the end of what follows a report), so that it
+    // does nothing once these reports, and the session that owns them, are
+    // gone: the window's last word as the program closes may come after.
+    template <class Work>
+    auto WhileAlive(Work work) const {
+        return [alive = std::weak_ptr<const int>(alive_), work = std::move(work)](auto&&... args) {
+            if (!alive.expired()) work(std::forward<decltype(args)>(args)...);
+        };
+    }
+
   private:
     std::map<std::string, DesignFactory> declarations_;
     std::map<std::string, std::shared_ptr<Design>> shared_;
     ViewerHost host_;
     QPointer<frmPrint> viewer_;
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 
 // Declares the designs of the application core (BarCodeReport, MarginReport).

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSaveFile>
 #include <QStyledItemDelegate>
 #include <QTimerEvent>
 #include <QToolTip>
@@ -818,9 +819,12 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 }
 }  // namespace
 
+// Written whole beside the file and put in its place, or not at all: a
+// disk that refuses part of it leaves the earlier layout as it was. (The
+// flush is checked here: QSaveFile's commit does not see a write the disk
+// refused while its buffer was flushed, and would put the part in place.)
 bool DataGrid::SaveLayout(const std::string& path) const {
-    std::ofstream out(path, std::ios::trunc);
-    if (!out) return false;
+    std::ostringstream out;
     out << kLayoutHeader << '\n';
     for (int pos = 0; pos < Cols(); ++pos) {
         const int col = horizontalHeader()->logicalIndex(pos);
@@ -828,7 +832,10 @@ bool DataGrid::SaveLayout(const std::string& path) const {
         out << c.name << '\t' << c.caption << '\t' << ColumnWidth(col) << '\t'
             << (c.visible ? 1 : 0) << '\n';
     }
-    return static_cast<bool>(out);
+    const QByteArray bytes = QByteArray::fromStdString(out.str());
+    QSaveFile file(QString::fromStdString(path));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() &&
+           file.commit();
 }
 
 bool DataGrid::LoadLayout(const std::string& path) {

@@ -163,8 +163,10 @@ class DataGrid : public QTableView, public KeyEvents {
 
     // ---- Layout files ----
     // A text file of the columns in shown order: name, caption, width and
-    // visibility. Load applies it to the columns of those names; false when
-    // the file cannot be read or is no layout file (the grid is unchanged).
+    // visibility. Save writes it whole or not at all: false, the earlier
+    // file as it was, when it cannot be written. Load applies it to the
+    // columns of those names; false when the file cannot be read or is no
+    // layout file (the grid is unchanged).
     bool SaveLayout(const std::string& path) const;
     bool LoadLayout(const std::string& path);
 

@@ -667,6 +667,44 @@ TEST_F(DailyTransferTest, StopDuringACountersBillsIsTakenBetweenBills) {
         << prompt.shown[0].text;
 }
 
+// While a counter's bills go, the window's events run between bills inside
+// the office's transaction (the bar, Stop). A window's timer must not run
+// there: whatever it writes would join the office's transaction. A posted
+// event does run there (so the events really did run), the timer only after.
+TEST_F(DailyTransferTest, NoTimerRunsInsideTheOfficesTransaction) {
+    {
+        auto t1 = tills.Open(1);
+        for (int no = 1; no <= 12; ++no)
+            AddTillBill(*t1, 1, no, 1, 20 + no, 0, {{100, 1, 20.0 + no, 8}});
+    }
+    int postedDepth = -1;
+    int timerTicks = 0, timerMaxDepth = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++timerTicks;
+        timerMaxDepth = std::max(timerMaxDepth, session.MainConnection->TransactionDepth());
+    });
+    session.MainConnection =
+        std::make_unique<PressAtBill>(std::move(session.MainConnection), 4, [&] {
+            timer.start();
+            QMetaObject::invokeMethod(
+                w.get(), [&] { postedDepth = session.MainConnection->TransactionDepth(); },
+                Qt::QueuedConnection);
+            // past the window's pause between two runs of its events, so
+            // they run before the next bill
+            QTest::qSleep(100);
+        });
+    w->CounterList->SetText("1");
+    QTest::mouseClick(w->cmdEndDay, Qt::LeftButton);
+    EXPECT_GT(postedDepth, 0) << "the window's events did not run inside the transaction";
+    EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"12"});
+    fixtures::WaitUntil([&] { return timerTicks > 0; });
+    timer.stop();
+    EXPECT_GT(timerTicks, 0);
+    EXPECT_EQ(timerMaxDepth, 0);
+}
+
 TEST_F(DailyTransferTest, PostWithAnUnreachableCounterOrARefusedBillSaysSo) {
     Day();
     {

@@ -1,9 +1,12 @@
 // Whole runs: the floor run's command, two runs at once, the command file
 // replaced whole.
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <csignal>
 
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "labels/Delivery.h"
@@ -77,6 +80,35 @@ TEST_F(Runs, ACommandFileIsReplacedWhole) {
     EXPECT_EQ(Slurp(path), "new labels\r\n");
     EXPECT_THROW(labels::WriteFileReplacing(folder.File("no/such/folder/zebra.txt"), "x"),
                  labels::LabelError);
+}
+
+// A command file the disk refuses part way (a file size limit below the new
+// file's size) is not put in place: the run is told why, and the earlier
+// file stays as it was, with nothing beside it.
+TEST_F(Runs, ACommandFileTheDiskRefusesLeavesTheEarlierFile) {
+    const std::string path = folder.File("refused/zebra.txt");
+    QDir().mkpath(QString::fromStdString(folder.File("refused")));
+    labels::WriteFileReplacing(path, "old labels\r\n");
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    void (*onTooLarge)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = limit;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool refused = false;
+    try {
+        labels::WriteFileReplacing(path,
+                                   "^XA ^FO20,20 ^FD\u062d\u0644\u064a\u0628 1 Litre ^FS ^XZ\r\n");
+    } catch (const labels::LabelError& e) {
+        refused = std::string(e.what()).find(path) != std::string::npos;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, onTooLarge);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(Slurp(path), "old labels\r\n");
+    EXPECT_EQ(
+        QDir(QString::fromStdString(folder.File("refused"))).entryList(QDir::Files | QDir::Hidden),
+        QStringList{"zebra.txt"});
 }
 
 // Two stations print at once on one shop database: each run's queue is its

@@ -1046,6 +1046,37 @@ TEST_F(SaleStockPageTest, TheBillProfitMarginsAreWrittenOffTheWindowsThread) {
     }
 }
 
+// The program closing while the margin pass works: the session's reports go
+// with their window, whose pass is stopped, and its end (told from the event
+// loop, after the session may be gone) touches nothing: nothing is said and
+// every margin stays as it was.
+TEST_F(SaleStockPageTest, AMarginPassStoppedAsTheReportsGoTellsNothingAfterThem) {
+    report::RowsRead::ShortRead background(0, 0);
+    SetPeriod();
+    Bill(3, 1002, 2, 6, 4);
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    w.reset();
+    session.MainConnection.reset(new fixtures::GatedMain(std::move(session.MainConnection), gate));
+    w = NewWindow();
+    SetPeriod();
+    Exec("update Department set Margin=7");
+    const Strings before = Rows("select DepartmentID, Margin from Department order by 1");
+    gate->Close();
+    gate->HoldAt("Update Department", 2);
+    Choose(w->dbSaleReport, "Bill Detail Report (Profit)");
+    QPointer<report::frmPrint> v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
+    ASSERT_TRUE(v->CRV->Following());
+    prompt.Clear();
+    session.reports.reset();
+    EXPECT_FALSE(v);
+    gate->Open();
+    fixtures::Settle();
+    EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
+    EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by 1"), before);
+}
+
 // An order saved in a second order window while this window's own writers
 // work out what they write, each held at a gate in its long reading (the
 // margin pass summing the bill lines, the stock list summing the ledger):

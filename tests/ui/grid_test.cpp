@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "core/Session.h"
 #include "core/SessionWindow.h"
@@ -221,6 +225,52 @@ TEST(DataGrid, LayoutFilesKeepCaptionsWidthsOrderAndVisibility) {
     EXPECT_FALSE(other.LoadLayout(folder.File("junk.grd")));
     EXPECT_EQ(other.ColumnCaption(1), "BarCode");
     EXPECT_TRUE(other.ColumnVisible(4));
+}
+
+// A layout file is written whole or not at all: where the disk refuses the
+// new layout part way (a file size limit below its size), the earlier file
+// stays byte for byte, nothing is left beside it, and the save says so.
+TEST(DataGrid, ALayoutTheDiskRefusesLeavesTheEarlierFileAsItWas) {
+    TempFolder folder("layout_refused");
+    const std::string path = folder.File("VoucherList.grd");
+    ui::DataGrid g;
+    OrderGrid(g);
+    g.SetColumnWidth(2, 240);
+    ASSERT_TRUE(g.SaveLayout(path));
+    auto bytes = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes(path);
+    ASSERT_GT(before.size(), 64u);
+
+    // the next layout, longer: captions in Arabic script
+    g.SetColumnCaption(2, "\u0627\u0644\u0648\u0635\u0641 \u0627\u0644\u0643\u0627\u0645\u0644");
+    g.SetColumnCaption(4, "\u0627\u0644\u0643\u0645\u064a\u0629");
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    void (*onTooLarge)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = limit;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = g.SaveLayout(path);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, onTooLarge);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(bytes(path), before);
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(folder.Path()))
+        files.push_back(f.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"VoucherList.grd"});
+
+    // with room again the new layout takes its place whole
+    ASSERT_TRUE(g.SaveLayout(path));
+    ui::DataGrid other;
+    OrderGrid(other);
+    ASSERT_TRUE(other.LoadLayout(path));
+    EXPECT_EQ(other.ColumnCaption(4), "\u0627\u0644\u0643\u0645\u064a\u0629");
+    EXPECT_EQ(other.ColumnWidth(2), 240);
 }
 
 TEST(DataCombo, ChoosingARowSetsTextAndValues) {
