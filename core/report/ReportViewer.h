@@ -16,6 +16,7 @@
 #include "core/report/Design.h"
 #include "core/report/Pages.h"
 #include "core/report/PartFile.h"
+#include "core/report/RowsRead.h"
 #include "core/sql/Connection.h"
 
 class QPrinter;
@@ -27,79 +28,12 @@ class QLabel;
 class QProgressBar;
 class QTimer;
 class QToolBar;
+class QVBoxLayout;
 class QAction;
 
 namespace report {
 
 class PageView;
-
-// A report's rows read by `fetch` through a connection of their own
-// (Connection::NewReader) on a thread of their own.
-class RowsRead {
-  public:
-    // watch: what the fetch reads its rows through, so that the first of
-    // them are seen as they come (FirstRows).
-    using Watch = std::function<std::unique_ptr<sql::RowStream>(std::unique_ptr<sql::RowStream>)>;
-    using Fetch =
-        std::function<sql::Recordset(sql::Connection& reader, std::atomic<long long>* read,
-                                     const std::atomic<bool>* stop, const Watch& watch)>;
-    // Starts the read and waits for a short one: returns once the rows are
-    // in (Done), or once `rows` rows have been read or `waitMs` milliseconds
-    // have passed; the window repaints while it waits past a moment.
-    static std::shared_ptr<RowsRead> Start(std::shared_ptr<sql::Connection> reader, Fetch fetch,
-                                           long long rows, int waitMs);
-    // What the program waits for: as many rows as a report laid out on the
-    // window's thread (ReportViewer::BackgroundFrom), or 120 ms: keys and
-    // clicks wait meanwhile, and the click's own work and the report
-    // window's making come on top, all within a quarter of a second; a
-    // longer read goes on behind the report window's bar and Cancel.
-    static constexpr long long kShortRows = 20000;
-    static constexpr int kShortWait = 120;
-    // The read the program waits for (StartReadingRows) while one lives
-    // (the one before comes back after it): a test makes every read a long
-    // one with {0, 0}.
-    class ShortRead {
-      public:
-        ShortRead(long long rows, int waitMs);
-        ~ShortRead();
-        ShortRead(const ShortRead&) = delete;
-        ShortRead& operator=(const ShortRead&) = delete;
-        static long long Rows();
-        static int WaitMs();
-
-      private:
-        long long rowsBefore_;
-        int waitBefore_;
-    };
-    ~RowsRead();
-    RowsRead(const RowsRead&) = delete;
-    RowsRead& operator=(const RowsRead&) = delete;
-
-    bool Done() const { return done_; }
-    long long RowsSoFar() const { return rows_; }
-    // The first rows, every field of each, as soon as kFirstRows of them
-    // are read (or all, when fewer); null before (or when the fetch read
-    // through no watch).
-    std::shared_ptr<const sql::Recordset> FirstRows();
-    static constexpr int kFirstRows = 2000;
-    // Once done: the rows; a read that failed throws its error.
-    std::shared_ptr<const sql::Recordset> Rows();
-    // Stops the read (the query itself) and waits for its thread.
-    void Stop();
-
-  private:
-    RowsRead() = default;
-    std::mutex lock_;
-    std::condition_variable ended_;
-    std::shared_ptr<sql::Connection> reader_;
-    std::atomic<long long> rows_{0};
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> done_{false};
-    std::shared_ptr<const sql::Recordset> read_;
-    std::shared_ptr<const sql::Recordset> first_;  // under lock_
-    std::exception_ptr error_;
-    std::thread thread_;
-};
 
 // The report viewer: a paged preview of one report with its own toolbar
 // (pages, zoom, print, export to PDF).
@@ -134,7 +68,7 @@ class ReportViewer : public QWidget {
         Shown,      // every page is counted and shown
         Printing,   // its pages go to a printer or a PDF file
     };
-    State CurrentState() const { return state_; }
+    State CurrentState() const { return doing_.state; }
 
     // The report to show; it replaces the one shown before at ViewReport.
     void SetReportSource(std::shared_ptr<Design> design);
@@ -320,6 +254,7 @@ class ReportViewer : public QWidget {
     struct Job;
     struct Output;
     void SetState(State state);
+    void BuildToolbar(QVBoxLayout& layout);
     void StartLayout();
     void PlaceAccessKeys();
     void ReadDone();
@@ -354,7 +289,16 @@ class ReportViewer : public QWidget {
     void Say(const QString& title, const QString& text);
     bool Warn(const QString& why);
 
-    State state_ = State::Empty;
+    // What the viewer does: the one value every action asks. A print run
+    // or export asked for while the report is still read, fitted or
+    // counted waits for its pages (printWaits); it then prints in
+    // State::Printing. out_ holds that run while it waits or prints.
+    struct Doing {
+        State state = State::Empty;
+        bool printWaits = false;
+        bool PrintAsked() const { return printWaits || state == State::Printing; }
+    };
+    Doing doing_;
     std::shared_ptr<Design> source_;
     std::shared_ptr<PagedReport> paged_;
     mutable std::optional<std::vector<std::string>> lines_;
@@ -387,7 +331,7 @@ class ReportViewer : public QWidget {
     std::function<std::string()> noticeSoFar_;
     std::shared_ptr<Design> reading_;  // the design whose rows are being read
     bool firstTried_ = false;          // a first look at page 1 was tried this read
-    std::unique_ptr<Output> out_;      // a print run or export, waiting or under way
+    std::unique_ptr<Output> out_;      // the print run or export asked for (Doing)
     QString problem_;
     long long backgroundFrom_ = 20000;
     size_t firstSlice_ = 4000;

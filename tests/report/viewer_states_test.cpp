@@ -44,6 +44,7 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/WorkerGate.h"
 #include "tests/fixtures/Waits.h"
 
 using namespace report;
@@ -53,10 +54,14 @@ namespace viewer_states {
 enum class At { Reading, EarlyPage, Fitting, Counting, Shown, Printing };
 enum class Act { Export, Print, Escape, CtrlF4, CloseFrame, Cancel, RunAgain, Pages };
 
+// The table's shop: a few pages of lines, every one of them laid out off
+// the window's thread as a long report's are.
+const int kTableLines = 240;
+const long long kBackgroundFrom = 10;
 // The pages are set in slices past the first slice's lines: the counting
-// case sets them in slices of a few hundred, as a long report's are in
-// slices of tens of thousands.
-const size_t kCountingSlice = 400;
+// case sets them in slices of a few lines, as a long report's are in slices
+// of tens of thousands.
+const size_t kCountingSlice = 20;
 
 void PriceList(Design& d) {
     d.Text("Title", Place::ReportHeader, "Price List", Style::Title)
@@ -69,14 +74,7 @@ void ShortList(Design& d) {
         .Columns({Txt("Item", "Item", 24), Num("Price", "Price", 16)});
 }
 
-// The lines, slow to start (the database works a while before the first
-// row) and slow to end (and a while after the last): the rows are read in
-// states a person can act in.
-const std::string kSlowQuery =
-    "SELECT Item, Price FROM Items WHERE (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
-    "SELECT x + 1 FROM n WHERE x < 1500000) SELECT count(*) FROM n) > 0 "
-    "UNION ALL SELECT NULL, 0 FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
-    "SELECT x + 1 FROM n WHERE x < 1500000) SELECT x FROM n) WHERE x < 0";
+const std::string kPriceQuery = "SELECT Item, Price FROM Items";
 
 const char* Name(At a) {
     switch (a) {
@@ -335,7 +333,10 @@ class ReportWindowTest : public ::testing::Test {
     std::unique_ptr<QMdiArea> area;
 };
 
-class ViewerStatesTest : public ReportWindowTest, public ::testing::WithParamInterface<Case> {};
+class ViewerStatesTest : public ReportWindowTest, public ::testing::WithParamInterface<Case> {
+  protected:
+    int Lines() const override { return kTableLines; }
+};
 
 TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
     const Case c = GetParam();
@@ -343,6 +344,24 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
     Operator op;
     const QString out = dir + "/out.pdf";
     const QByteArray before = "%PDF-1.4 an earlier export";
+    // The work that keeps the viewer in the state asked for waits at the
+    // gate until the action is done: the reader at its statement (Reading),
+    // the read once its rows are all in (EarlyPage: a first look at page 1
+    // is shown from them), the layout (Fitting). The count and a print run
+    // go a slice at a time on the window's thread: the action comes between
+    // two of their slices.
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    gate->Open();
+    if (c.at == At::Reading) {
+        auto gated = std::make_unique<fixtures::GatedMain>(std::move(s.MainConnection), gate);
+        gated->readers = true;
+        s.MainConnection = std::move(gated);
+    }
+    HoldWork hold([at = c.at, gate](HoldWork::Work work, const std::atomic<bool>& stop) {
+        if ((work == HoldWork::Work::Read && at == At::EarlyPage) ||
+            (work == HoldWork::Work::Layout && at == At::Fitting))
+            gate->WaitUnless(stop);
+    });
 
     // a report shown before, which nothing may print in the new one's place
     ShowReport(s, reports->New("ShortList"), "SELECT Item, Price FROM Items WHERE rowid <= 3");
@@ -351,7 +370,7 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
     ASSERT_TRUE(fixtures::WaitUntil(
         [&] { return (window->CRV->CurrentState()) == (ReportViewer::State::Shown); }, 30000));
     ReportViewer* v = window->CRV;
-    v->SetBackgroundFrom(1000);
+    v->SetBackgroundFrom(kBackgroundFrom);
     if (c.at == At::Counting) v->SetCountSlices(kCountingSlice, kCountingSlice);
     QMdiSubWindow* frame = area->subWindowList().front();
 
@@ -386,7 +405,7 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
                 break;
             case Act::RunAgain:
                 // the opener's Print, pressed again: the same shared design
-                ShowReport(s, reports->Shared("PriceList"), kSlowQuery);
+                ShowReport(s, reports->Shared("PriceList"), kPriceQuery);
                 break;
             case Act::Pages:
                 QTest::mouseClick(Button(*v, "Next >"), Qt::LeftButton);
@@ -396,6 +415,8 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
                 QTest::keyClick(v->Preview(), Qt::Key_End);
                 break;
         }
+        // done: the held work goes on
+        gate->Open();
     };
     // the action, in the state asked for, the moment the viewer is in it
     QObject::connect(v, &ReportViewer::Progress, v, [&](const QString& what, long long done) {
@@ -403,13 +424,18 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
         if (acted || !window || v->CurrentState() != StateOf(c.at)) return;
         if (c.at == At::Printing && done < 2) return;
         // the key goes to the main window once it is the active one again
-        // (after the file dialog)
-        if (c.act == Act::CtrlF4 && QApplication::activeWindow() != area.get()) return;
+        // (after the file dialog); a print run waits for it at its page
+        if (c.act == Act::CtrlF4 && QApplication::activeWindow() != area.get()) {
+            if (c.at != At::Printing) return;
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return QApplication::activeWindow() == area.get(); }));
+        }
         // the bar's Cancel, once the toolbar shows it
         if (c.act == Act::Cancel && !Button(*v, "Cancel")) return;
         act();
     });
-    ShowReport(s, reports->Shared("PriceList"), kSlowQuery);
+    gate->Close();
+    ShowReport(s, reports->Shared("PriceList"), kPriceQuery);
     if (c.at == At::Shown || c.at == At::Printing) {
         ASSERT_TRUE(fixtures::WaitUntil(
             [&] { return !window || v->CurrentState() == ReportViewer::State::Shown; }, 120000));
@@ -453,6 +479,8 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
             ExpectWhole(out, v->PageCount());
             if (c.at == At::Printing) {
                 EXPECT_EQ(Earlier(), before);
+                // said in a message of its own, once the operator looks
+                ASSERT_TRUE(fixtures::WaitUntil([&] { return !op.told.isEmpty(); }));
                 ASSERT_EQ(op.told.size(), 1);
                 EXPECT_EQ(op.told.front(),
                           stopped + "another print run or export was started. " + left);
@@ -464,6 +492,7 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
             ASSERT_TRUE(window);
             EXPECT_EQ(Earlier(), before);
             if (c.at == At::Printing) {
+                ASSERT_TRUE(fixtures::WaitUntil([&] { return !op.told.isEmpty(); }));
                 ASSERT_EQ(op.told.size(), 1);
                 EXPECT_EQ(op.told.front(), stopped + "the report was run again. " + left);
             } else {
