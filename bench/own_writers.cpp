@@ -52,7 +52,6 @@ namespace {
 
 constexpr int kDepartments = 40;
 
-
 void Must(sqlite3* db, const std::string& sql) {
     char* err = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
