@@ -82,7 +82,7 @@ bool Show(Session& s, const ReportRun& run, const std::shared_ptr<report::Design
 bool ShowRead(Session& s, const ReportRun& run, const std::shared_ptr<report::Design>& design,
               std::shared_ptr<report::RowsRead> read, const std::shared_ptr<ReadingLooks>& looks,
               const std::function<bool(const sql::Recordset&)>& done, bool keepRows) {
-    if (!read || read->Done()) {
+    if (!read || read->DoneAtOnce()) {
         ReportRun shown = run;
         if (looks)
             if (std::string notice = looks->End(); !notice.empty())
@@ -142,7 +142,7 @@ bool ReadQuery(Session& s, const ReportRun& run, const std::shared_ptr<report::D
         read = report::StartReadingRows(MainConnectionOf(s), run.query, *design);
         if (!read)
             s.SharedRs = report::FetchRows(MainConnectionOf(s), run.query, *design);
-        else if (read->Done())
+        else if (read->DoneAtOnce())
             s.SharedRs = *read->Rows();
     } catch (const std::exception& e) {
         Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");
@@ -159,7 +159,7 @@ bool MakeRows(Session& s, const ReportRun& run, const std::shared_ptr<report::De
         read = report::StartFillingRows(MainConnectionOf(s), run.fill, *design, run.fillRewrites);
         if (!read)
             s.SharedRs = run.fill(MainConnectionOf(s), sql::RunWatch{});
-        else if (read->Done())
+        else if (read->DoneAtOnce())
             s.SharedRs = *read->Rows();
     } catch (const std::exception& e) {
         Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");

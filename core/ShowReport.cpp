@@ -98,7 +98,7 @@ std::shared_ptr<RowsRead> FetchOrStart(core::Session& s, const std::shared_ptr<D
         Fetch(s, design, query, o);
         return nullptr;
     }
-    if (!read->Done()) return read;
+    if (!read->DoneAtOnce()) return read;
     s.SharedRs = *read->Rows();
     Feed(*design, std::make_shared<const sql::Recordset>(s.SharedRs));
     return nullptr;
@@ -219,7 +219,7 @@ void Show(core::Session& s, ShowRequest r) {
         // window's bar and Cancel. SharedRs is not touched either way.
         std::shared_ptr<RowsRead> read =
             StartReadingRows(core::MainConnectionOf(s), stored, *design);
-        if (read && !read->Done()) {
+        if (read && !read->DoneAtOnce()) {
             shown([design, read](ReportViewer& viewer) mutable {
                 viewer.ViewRead(design, std::move(read),
                                 [design](const std::shared_ptr<const sql::Recordset>& rows) {

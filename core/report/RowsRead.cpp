@@ -71,6 +71,7 @@ std::shared_ptr<RowsRead> RowsRead::Start(std::shared_ptr<sql::Connection> reade
                                           long long rows, int waitMs) {
     std::shared_ptr<RowsRead> read(new RowsRead);
     read->reader_ = std::move(reader);
+    read->atOnce_ = rows > 0 || waitMs > 0;
     RowsRead* r = read.get();  // the thread ends before the object (Stop)
     read->thread_ = std::thread([r, fetch = std::move(fetch)] {
         const Watch watch = [r](std::unique_ptr<sql::RowStream> stream) {

@@ -56,6 +56,10 @@ class RowsRead {
     RowsRead& operator=(const RowsRead&) = delete;
 
     bool Done() const { return done_; }
+    // Done within the wait its start allowed: the caller takes the rows as a
+    // read at once. A start that allowed none ({0, 0}: a test making every
+    // read a long one) is never read at once, however soon it ends.
+    bool DoneAtOnce() const { return atOnce_ && done_; }
     long long RowsSoFar() const { return rows_; }
     // The first rows, every field of each, as soon as kFirstRows of them
     // are read (or all, when fewer); null before (or when the fetch read
@@ -75,6 +79,7 @@ class RowsRead {
     std::atomic<long long> rows_{0};
     std::atomic<bool> stop_{false};
     std::atomic<bool> done_{false};
+    bool atOnce_ = true;
     std::shared_ptr<const sql::Recordset> read_;
     std::shared_ptr<const sql::Recordset> first_;  // under lock_
     std::exception_ptr error_;

@@ -487,6 +487,32 @@ TEST_F(ShowReportTest, AStopBeforeTheStatementStartsStillStopsIt) {
     EXPECT_TRUE(read->Done());
 }
 
+// A read started with no wait allowed ({0, 0}, as a test makes every read a
+// long one) is never taken as read at once, however soon it ends: its
+// report goes the long way (the report window's read, SharedRs untouched),
+// not by a race between its thread and the caller's look. A read that may
+// be waited for and has ended is.
+TEST_F(ShowReportTest, AReadThatMayNotWaitIsNeverTakenAsReadAtOnce) {
+    struct Case {
+        long long rows;
+        int waitMs;
+        bool atOnce;
+    };
+    for (const Case c : {Case{0, 0, false}, Case{RowsRead::kShortRows, 0, true},
+                         Case{0, RowsRead::kShortWait, true}}) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows, " + std::to_string(c.waitMs) + " ms");
+        auto read = RowsRead::Start(
+            s.MainConnection->NewReader(),
+            [](sql::Connection& conn, std::atomic<long long>*, const std::atomic<bool>*,
+               const RowsRead::Watch&) { return conn.Execute("SELECT 1 AS One"); },
+            c.rows, c.waitMs);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return read->Done(); }));
+        EXPECT_EQ(read->DoneAtOnce(), c.atOnce);
+        ASSERT_NE(read->Rows(), nullptr);
+        EXPECT_EQ(read->Rows()->RecordCount(), 1);
+    }
+}
+
 // However narrow the report window, the work under way shows whole: its
 // words, its bar and Cancel, which a click on stops the read.
 TEST_F(ShowReportTest, ANarrowReportWindowShowsItsBarAndCancelWhole) {
