@@ -23,6 +23,7 @@
 #include "core/ui/Clock.h"
 #include "customer_accounts/AccountDesigns.h"
 #include "customer_accounts/frmVouchers.h"
+#include "fixtures/CountedLockWaits.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
@@ -602,14 +603,7 @@ TEST_F(ReportPageTest, CancelStopsATrialSummaryWhileItIsMade) {
 TEST_F(ReportPageTest, AVoucherSavedWhileTheSummarysBalancesAreWorkedOutIsStoredAndCounted) {
     report::RowsRead::ShortRead background(0, 0);
     const auto [gate, log] = GateTheWorkers(session, w);
-    int lockWaits = 0;
-    struct Restore {
-        sql::WriteLockWait before;
-        ~Restore() { sql::SetWriteLockWait(std::move(before)); }
-    } restore{sql::SetWriteLockWait([&](const sql::LockWaitRequest&) {
-        ++lockWaits;
-        return sql::LockWaitEnd::Cancelled;
-    })};
+    const fixtures::CountedLockWaits lockWaits;
     Exec("update Parties set Dr = 1, Cr = 2");
     ChooseOption("All");
     w->AllAccount.click();
@@ -632,7 +626,7 @@ TEST_F(ReportPageTest, AVoucherSavedWhileTheSummarysBalancesAreWorkedOutIsStored
     prompt.Clear();
     QTest::mouseClick(&second->btnOK, Qt::LeftButton);
     fixtures::Settle();
-    EXPECT_EQ(lockWaits, 0);
+    EXPECT_EQ(lockWaits.Count(), 0);
     EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
     EXPECT_EQ(Rows("select DR, CR, Amount from Vouchers where Narration = 'Loan'"),
               (Strings{"103|101|25"}));

@@ -22,6 +22,7 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/Clock.h"
 #include "core/sql/LockWait.h"
+#include "fixtures/CountedLockWaits.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/Shop.h"
@@ -1097,14 +1098,7 @@ TEST_F(SaleStockPageTest, AnOrderSavedInASecondWindowWhileAWriterWorksIsStoredAt
     session.MainConnection.reset(new fixtures::GatedMain(std::move(session.MainConnection), gate));
     w = NewWindow();
     SetPeriod();
-    int lockWaits = 0;
-    struct Restore {
-        sql::WriteLockWait before;
-        ~Restore() { sql::SetWriteLockWait(std::move(before)); }
-    } restore{sql::SetWriteLockWait([&](const sql::LockWaitRequest&) {
-        ++lockWaits;
-        return sql::LockWaitEnd::Cancelled;
-    })};
+    const fixtures::CountedLockWaits lockWaits;
     struct Case {
         const char* what;
         const char* holdAt;  // the writer's long reading
@@ -1149,7 +1143,7 @@ TEST_F(SaleStockPageTest, AnOrderSavedInASecondWindowWhileAWriterWorksIsStoredAt
         second->GrdDetails_CellEdited(g.ColumnAt("Unit"));
         second->btnSave.Press();
         ++saved;
-        EXPECT_EQ(lockWaits, 0);
+        EXPECT_EQ(lockWaits.Count(), 0);
         ASSERT_GE(prompt.Count(), 1);
         EXPECT_EQ(prompt.Last().text.find("Record is saved"), 0u) << prompt.Last().text;
         EXPECT_EQ(Rows("select count(*) from PoMaster where Types=1"),

@@ -24,6 +24,7 @@
 #include "core/sql/LockWait.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Clock.h"
+#include "fixtures/CountedLockWaits.h"
 #include "fixtures/DepartmentShop.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TempFolder.h"
@@ -416,14 +417,7 @@ TEST_F(DepartmentWindowTest, CalculatePercentageRunsOffTheWindowsThreadAndItsCan
     auto boxes = [&] {
         return Strings{w->PA->Text(), w->SA->Text(), w->TP->Text(), w->TS->Text()};
     };
-    int lockWaits = 0;
-    struct Restore {
-        sql::WriteLockWait before;
-        ~Restore() { sql::SetWriteLockWait(std::move(before)); }
-    } restore{sql::SetWriteLockWait([&](const sql::LockWaitRequest&) {
-        ++lockWaits;
-        return sql::LockWaitEnd::Cancelled;
-    })};
+    const fixtures::CountedLockWaits lockWaits;
     int ticks = 0;
     QTimer ticker;
     ticker.setInterval(1);
@@ -495,7 +489,7 @@ TEST_F(DepartmentWindowTest, CalculatePercentageRunsOffTheWindowsThreadAndItsCan
         second->Description.SetText("Spices");
         QTest::mouseClick(&second->btnSave, Qt::LeftButton);
     }
-    EXPECT_EQ(lockWaits, 0);
+    EXPECT_EQ(lockWaits.Count(), 0);
     EXPECT_EQ(Rows("select DepartmentName from Department where DepartmentID=5"),
               Strings{"Spices"});
     ASSERT_EQ(prompt.Count(), 1);
@@ -522,7 +516,7 @@ TEST_F(DepartmentWindowTest, CalculatePercentageRunsOffTheWindowsThreadAndItsCan
     // 1000 + 500 + 300 + 60; 1053.75 + 660 + 70; raised by 10 % and 4 %
     EXPECT_EQ(boxes(), (Strings{"1860", "1783.75", "2046", "1855.1"}));
     EXPECT_EQ(session.SqlText.rfind(" Select DepartmentName,", 0), 0u) << session.SqlText;
-    EXPECT_EQ(lockWaits, 0);
+    EXPECT_EQ(lockWaits.Count(), 0);
 
     // The rules' run on the shop's table itself gives the same.
     gate->Open();
