@@ -1,6 +1,8 @@
 #include "rules/OrderAnalysis.h"
 
-#include <map>
+#include <algorithm>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -584,12 +586,24 @@ std::string UnpostedSalesNote(sql::Connection& c) {
 }
 
 namespace {
-// One quantity a refresh writes.
+// One quantity a refresh writes. A year's refresh of every department
+// writes two a stocked item (hundreds of thousands): each is kept as
+// numbers, its texts made as it is written.
 struct QtyWrite {
-    std::string barcode;
-    const char* column;  // "PurchaseQty" or "SaleQty"
+    double barcode;
     double qty;
+    bool bought;  // PurchaseQty; else SaleQty
 };
+// An item's quantities as they were stored before the refresh read the
+// ledger, by barcode.
+struct StoredQty {
+    double barcode;
+    sql::Value purchase, sale;
+};
+// A field's value read from its text as a number; null reads 0.
+double NumberOfField(const sql::Value& v) {
+    return v.IsNull() ? 0 : sql::LeadingNumber(v.Text());
+}
 }  // namespace
 
 int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
@@ -597,30 +611,40 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
     const bool aside = !items.empty() && c.TransactionDepth() == 0;
     // Without the write lock first: the quantities as they are stored, then
     // the ledger's sums (seconds over a year), so that saves elsewhere go
-    // on meanwhile.
+    // on meanwhile. Both are streamed, not read whole: only what is written
+    // and compared is kept.
     const std::optional<unsigned long long> before =
         aside ? c.OthersCommits() : std::optional<unsigned long long>();
-    std::map<std::string, std::pair<sql::Value, sql::Value>> stored;
-    if (aside)
-        for (sql::Recordset rs = c.Execute("SELECT BarCode, PurchaseQty, SaleQty FROM Items WHERE "
-                                           "barcode in (" +
-                                           items + ")");
-             !rs.Eof(); rs.MoveNext())
-            stored[Num(FieldNumber(rs, "BarCode"))] = {rs.Field("PurchaseQty"),
-                                                       rs.Field("SaleQty")};
+    std::vector<StoredQty> stored;
+    if (aside) {
+        const std::unique_ptr<sql::RowStream> rs = c.Stream(
+            "SELECT BarCode, PurchaseQty, SaleQty FROM Items WHERE barcode in (" + items + ")");
+        const int barcodeAt = rs->RequiredField("BarCode"),
+                  purchaseAt = rs->RequiredField("PurchaseQty"),
+                  saleAt = rs->RequiredField("SaleQty");
+        while (rs->Next())
+            stored.push_back({NumberOfField(rs->Field(barcodeAt)), sql::Value(rs->Field(purchaseAt)),
+                              sql::Value(rs->Field(saleAt))});
+        stored.shrink_to_fit();
+        // by barcode; of two items of one barcode the one read last counts
+        std::stable_sort(stored.begin(), stored.end(),
+                         [](const StoredQty& a, const StoredQty& b) { return a.barcode < b.barcode; });
+    }
     std::optional<sql::Transaction> tx;
     if (!aside) tx.emplace(c);
-    std::vector<QtyWrite> writes;
+    std::deque<QtyWrite> writes;
     {
-        sql::Recordset rs = c.Execute(grouping);
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const double types = FieldNumber(rs, "Types");
-            const double qty = FieldNumber(rs, "Qty");
-            const std::string barcode = Num(FieldNumber(rs, "BarCode"));
+        const std::unique_ptr<sql::RowStream> rs = c.Stream(grouping);
+        const int barcodeAt = rs->RequiredField("BarCode"), qtyAt = rs->RequiredField("Qty"),
+                  typesAt = rs->RequiredField("Types");
+        while (rs->Next()) {
+            const double types = NumberOfField(rs->Field(typesAt));
+            const double qty = NumberOfField(rs->Field(qtyAt));
+            const double barcode = NumberOfField(rs->Field(barcodeAt));
             if (types == 1)
-                writes.push_back({barcode, "PurchaseQty", qty});
+                writes.push_back({barcode, qty, true});
             else if (types == 7)
-                writes.push_back({barcode, "SaleQty", qty * -1});
+                writes.push_back({barcode, qty * -1, false});
         }
     }
     if (aside) tx.emplace(c);
@@ -632,19 +656,22 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
     const bool compare = aside && (!before || !now || *before != *now);
     int written = 0;
     for (const QtyWrite& w : writes) {
-        std::string text = std::string(" Update Items Set ") + w.column + "=" + Num(w.qty) +
-                           " where barcode=" + w.barcode;
+        const char* column = w.bought ? "PurchaseQty" : "SaleQty";
+        std::string text = std::string(" Update Items Set ") + column + "=" + Num(w.qty) +
+                           " where barcode=" + Num(w.barcode);
         std::vector<sql::Value> was;
         if (compare) {
-            const auto at = stored.find(w.barcode);
-            const sql::Value held = at == stored.end() ? sql::Value()
-                                    : std::string_view(w.column) == "PurchaseQty"
-                                        ? at->second.first
-                                        : at->second.second;
+            const auto after =
+                std::upper_bound(stored.begin(), stored.end(), w.barcode,
+                                 [](double b, const StoredQty& q) { return b < q.barcode; });
+            const bool found = after != stored.begin() && (after - 1)->barcode == w.barcode;
+            const sql::Value held = !found    ? sql::Value()
+                                    : w.bought ? (after - 1)->purchase
+                                               : (after - 1)->sale;
             if (held.IsNull()) {
-                text += std::string(" and ") + w.column + " is null";
+                text += std::string(" and ") + column + " is null";
             } else {
-                text += std::string(" and ") + w.column + "=?";
+                text += std::string(" and ") + column + "=?";
                 was.push_back(held);
             }
         }

@@ -711,13 +711,21 @@ TEST_F(StockListsTest, AQuantityWrittenElsewhereWhileTheRefreshReadsIsKept) {
         WriteMeanwhile(sql::Connection& inner, std::function<void()> meanwhile)
             : ForwardingConnection(inner), meanwhile_(std::move(meanwhile)) {}
         sql::Recordset Execute(std::string_view text) override {
-            if (meanwhile_ && text.find("SUM(fQty)") != std::string_view::npos)
-                std::exchange(meanwhile_, nullptr)();
+            Before(text);
             return ForwardingConnection::Execute(text);
         }
+        std::unique_ptr<sql::RowStream> Stream(std::string_view text) override {
+            Before(text);
+            return ForwardingConnection::Stream(text);
+        }
         using ForwardingConnection::Execute;
+        using ForwardingConnection::Stream;
 
       private:
+        void Before(std::string_view text) {
+            if (meanwhile_ && text.find("SUM(fQty)") != std::string_view::npos)
+                std::exchange(meanwhile_, nullptr)();
+        }
         std::function<void()> meanwhile_;
     };
     struct Case {
