@@ -466,10 +466,10 @@ void RunCounterLoop(core::CounterAccess& s, const std::string& counterList, core
                 break;
             case core::CounterVisit::State::Failed:
                 // what the work counted was rolled back with it
-                o = CounterOutcome{v.counter, v.host,
-                                   stoppedInTurn ? CounterOutcome::State::Stopped
-                                                 : CounterOutcome::State::Failed,
-                                   stoppedInTurn ? std::string() : v.reason};
+                o = CounterOutcome{
+                    v.counter, v.host,
+                    stoppedInTurn ? CounterOutcome::State::Stopped : CounterOutcome::State::Failed,
+                    stoppedInTurn ? std::string() : v.reason};
                 break;
             case core::CounterVisit::State::NotReached:
             case core::CounterVisit::State::NotADigit:

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QTest>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
