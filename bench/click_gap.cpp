@@ -73,8 +73,7 @@ bool ReportShown(core::Session& s) {
 
 void CloseReportWindow(core::Session& s) {
     if (report::frmPrint* v = s.reports->OpenViewer()) v->close();
-    while (s.reports->OpenViewer())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (s.reports->OpenViewer()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 void WaitUntil(const std::function<bool()>& done) {
@@ -183,37 +182,36 @@ int main(int argc, char** argv) {
     const auto listsIn = [](const QWidget* w) { return w && !core::FillingLists(*w); };
 
     std::vector<Action> actions;
-    actions.push_back(
-        {"summry", "Vouchers, Report List, Summry (All, every account)",
-         [&](core::Session& s) {
-             vouchers = std::make_unique<customer_accounts::frmVouchers>(s);
-             vouchers->Show();
-             WaitUntil([&] { return listsIn(vouchers.get()); });
-             vouchers->dbOption.ChooseRowWhere("Options", "All");
-             if (!vouchers->AllAccount.isChecked()) vouchers->AllAccount.click();
-         },
-         [&](core::Session&) { vouchers->cmdSummary.Press(); },
-         [&](core::Session& s) { return ReportShown(s) || !prompt.shown.empty(); },
-         [&](core::Session& s) {
-             CloseReportWindow(s);
-             vouchers.reset();
-         }});
-    actions.push_back(
-        {"salecross", "Day closing, Day Wise Sale Cross Report, the year",
-         [&](core::Session& s) {
-             daily = std::make_unique<day_closing::FrmDailyReport>(s);
-             daily->Show();
-             WaitUntil([&] { return listsIn(daily.get()); });
-             daily->FDate->SetValue(QDate(2024, 1, 1));
-             daily->TDate->SetValue(QDate(2024, 12, 31));
-             daily->ReportList->ChooseRowWhere("ReportName", " Day Wise Sale Cross Report ");
-         },
-         [&](core::Session&) { daily->BtnPrint->Press(); },
-         [&](core::Session& s) { return ReportShown(s) || !prompt.shown.empty(); },
-         [&](core::Session& s) {
-             CloseReportWindow(s);
-             daily.reset();
-         }});
+    actions.push_back({"summry", "Vouchers, Report List, Summry (All, every account)",
+                       [&](core::Session& s) {
+                           vouchers = std::make_unique<customer_accounts::frmVouchers>(s);
+                           vouchers->Show();
+                           WaitUntil([&] { return listsIn(vouchers.get()); });
+                           vouchers->dbOption.ChooseRowWhere("Options", "All");
+                           if (!vouchers->AllAccount.isChecked()) vouchers->AllAccount.click();
+                       },
+                       [&](core::Session&) { vouchers->cmdSummary.Press(); },
+                       [&](core::Session& s) { return ReportShown(s) || !prompt.shown.empty(); },
+                       [&](core::Session& s) {
+                           CloseReportWindow(s);
+                           vouchers.reset();
+                       }});
+    actions.push_back({"salecross", "Day closing, Day Wise Sale Cross Report, the year",
+                       [&](core::Session& s) {
+                           daily = std::make_unique<day_closing::FrmDailyReport>(s);
+                           daily->Show();
+                           WaitUntil([&] { return listsIn(daily.get()); });
+                           daily->FDate->SetValue(QDate(2024, 1, 1));
+                           daily->TDate->SetValue(QDate(2024, 12, 31));
+                           daily->ReportList->ChooseRowWhere("ReportName",
+                                                             " Day Wise Sale Cross Report ");
+                       },
+                       [&](core::Session&) { daily->BtnPrint->Press(); },
+                       [&](core::Session& s) { return ReportShown(s) || !prompt.shown.empty(); },
+                       [&](core::Session& s) {
+                           CloseReportWindow(s);
+                           daily.reset();
+                       }});
     auto openGrn = [&](core::Session& s) {
         grn = std::make_unique<goods_received::frmPurchase>(s);
         grn->Show();
@@ -281,8 +279,8 @@ int main(int argc, char** argv) {
         {
             std::unique_ptr<sql::Connection> real = std::move(session.MainConnection);
             session.MainConnection = std::make_unique<sql::ForwardingConnection>(*real);
-            if (a.bareOfPrepare) sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, bench::year::Trace,
-                                                  &caught);
+            if (a.bareOfPrepare)
+                sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, bench::year::Trace, &caught);
             a.prepare(session);
             if (!a.bareOfPrepare)
                 sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, bench::year::Trace, &caught);
@@ -306,7 +304,8 @@ int main(int argc, char** argv) {
                 a.tidy(session);
             };
             auto bareRun = [&] {
-                b = bench::Seconds([&] { bareRows = bench::year::StepBare(bare, caught.statements); });
+                b = bench::Seconds(
+                    [&] { bareRows = bench::year::StepBare(bare, caught.statements); });
             };
             if (r % 2 == 0) {
                 program();
@@ -334,10 +333,9 @@ int main(int argc, char** argv) {
             return out;
         };
         const std::string versus = "bare SQLite, the same " +
-                                   std::to_string(caught.statements.size()) +
-                                   " reading statements";
-        bench::PrintRow("click_gap", std::string(a.name) + ": click, thread held", bareRows,
-                        versus, paired(clickRatios, clicks));
+                                   std::to_string(caught.statements.size()) + " reading statements";
+        bench::PrintRow("click_gap", std::string(a.name) + ": click, thread held", bareRows, versus,
+                        paired(clickRatios, clicks));
         bench::PrintRow("click_gap", std::string(a.name) + ": longest gap until done", bareRows,
                         versus, paired(longestRatios, longest));
     }

@@ -1,5 +1,7 @@
 #include "core/report/ReportViewer.h"
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,16 +17,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <set>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "core/report/PageView.h"

@@ -323,8 +323,7 @@ void LetGo(std::vector<PackedRow>& rows) {
         rows.clear();
         return;
     }
-    sql::FreeElsewhere(
-        {std::make_shared<const std::vector<PackedRow>>(std::move(rows))});
+    sql::FreeElsewhere({std::make_shared<const std::vector<PackedRow>>(std::move(rows))});
     rows.clear();
 }
 

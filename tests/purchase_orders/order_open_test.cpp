@@ -10,8 +10,8 @@
 
 #include "core/ListFill.h"
 #include "core/ui/Keys.h"
-#include "fixtures/HeldLists.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/HeldLists.h"
 #include "purchase_orders/OrderOpen.h"
 #include "purchase_orders/OrderTestShop.h"
 #include "tests/fixtures/Waits.h"

@@ -342,7 +342,8 @@ TEST_F(ShowReportTest, ALongReadGoesOnOffTheWindowsThreadAndCancelStopsIt) {
 // year's lines).
 TEST_F(ShowReportTest, AClosedReportIsLetGoOffTheWindowsThread) {
     AddItems(300);
-    s.MainConnection->Execute("INSERT INTO Items VALUES ('\u0634\u0627\u06cc \u0633\u0628\u0632', 9.5)");
+    s.MainConnection->Execute(
+        "INSERT INTO Items VALUES ('\u0634\u0627\u06cc \u0633\u0628\u0632', 9.5)");
     std::mutex lock;
     std::condition_variable changed;
     bool open = false;
@@ -355,7 +356,8 @@ TEST_F(ShowReportTest, AClosedReportIsLetGoOffTheWindowsThread) {
     });
     auto design = reports->New("TestItemList");
     ShowReport(s, design, kItemQuery, {});
-    ASSERT_TRUE(fixtures::WaitUntil([&] { return Viewer().CurrentState() == ReportViewer::State::Shown; }));
+    ASSERT_TRUE(
+        fixtures::WaitUntil([&] { return Viewer().CurrentState() == ReportViewer::State::Shown; }));
     // the report's rows are the plain query's
     ASSERT_TRUE(design->Data());
     EXPECT_EQ(design->Data()->RecordCount(),
