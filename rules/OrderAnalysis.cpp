@@ -586,13 +586,15 @@ std::string UnpostedSalesNote(sql::Connection& c) {
 }
 
 namespace {
-// One quantity a refresh writes. A year's refresh of every department
-// writes two a stocked item (hundreds of thousands): each is kept as
-// numbers, its texts made as it is written.
+// One quantity a refresh writes, and the value it held when read before the
+// sums (null when not read). A year's refresh of every department reads
+// two a stocked item (hundreds of thousands): each is kept as numbers, its
+// text made as it is written.
 struct QtyWrite {
     double barcode;
     double qty;
     bool bought;  // PurchaseQty; else SaleQty
+    sql::Value held;
 };
 // An item's quantities as they were stored before the refresh read the
 // ledger, by barcode.
@@ -604,6 +606,12 @@ struct StoredQty {
 double NumberOfField(const sql::Value& v) {
     return v.IsNull() ? 0 : sql::LeadingNumber(v.Text());
 }
+
+// Whether a stored quantity is already the one the refresh's update would
+// leave: a number equal to the literal the update sends.
+bool HoldsAlready(const sql::Value& stored, double qty) {
+    return stored.IsNumber() && stored.Number() == sql::LeadingNumber(Num(qty));
+}
 }  // namespace
 
 int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
@@ -611,8 +619,8 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
     const bool aside = !items.empty() && c.TransactionDepth() == 0;
     // Without the write lock first: the quantities as they are stored, then
     // the ledger's sums (seconds over a year), so that saves elsewhere go
-    // on meanwhile. Both are streamed, not read whole: only what is written
-    // and compared is kept.
+    // on meanwhile. Both are streamed, not read whole: only what is
+    // compared and written is kept.
     const std::optional<unsigned long long> before =
         aside ? c.OthersCommits() : std::optional<unsigned long long>();
     std::vector<StoredQty> stored;
@@ -630,6 +638,13 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
         std::stable_sort(stored.begin(), stored.end(),
                          [](const StoredQty& a, const StoredQty& b) { return a.barcode < b.barcode; });
     }
+    auto storedOf = [&](double barcode) -> const StoredQty* {
+        const auto after =
+            std::upper_bound(stored.begin(), stored.end(), barcode,
+                             [](double b, const StoredQty& q) { return b < q.barcode; });
+        return after != stored.begin() && (after - 1)->barcode == barcode ? &*(after - 1)
+                                                                          : nullptr;
+    };
     std::optional<sql::Transaction> tx;
     if (!aside) tx.emplace(c);
     std::deque<QtyWrite> writes;
@@ -639,12 +654,21 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
                   typesAt = rs->RequiredField("Types");
         while (rs->Next()) {
             const double types = NumberOfField(rs->Field(typesAt));
-            const double qty = NumberOfField(rs->Field(qtyAt));
+            if (types != 1 && types != 7) continue;
+            const bool bought = types == 1;
+            const double qty = NumberOfField(rs->Field(qtyAt)) * (bought ? 1 : -1);
             const double barcode = NumberOfField(rs->Field(barcodeAt));
-            if (types == 1)
-                writes.push_back({barcode, qty, true});
-            else if (types == 7)
-                writes.push_back({barcode, qty * -1, false});
+            sql::Value held;
+            if (const StoredQty* at = storedOf(barcode)) {
+                held = bought ? at->purchase : at->sale;
+                // Most quantities are as the last refresh left them: their
+                // update would change nothing and is left out, so that the
+                // write lock is held only for the quantities that moved.
+                // Were it changed meanwhile, the compared update below
+                // would find it changed and leave it: nothing either.
+                if (HoldsAlready(held, qty)) continue;
+            }
+            writes.push_back({barcode, qty, bought, std::move(held)});
         }
     }
     if (aside) tx.emplace(c);
@@ -657,28 +681,14 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
     int written = 0;
     for (const QtyWrite& w : writes) {
         const char* column = w.bought ? "PurchaseQty" : "SaleQty";
-        std::string text = std::string(" Update Items Set ") + column + "=" + Num(w.qty) +
-                           " where barcode=" + Num(w.barcode);
-        std::vector<sql::Value> was;
-        if (compare) {
-            const auto after =
-                std::upper_bound(stored.begin(), stored.end(), w.barcode,
-                                 [](double b, const StoredQty& q) { return b < q.barcode; });
-            const bool found = after != stored.begin() && (after - 1)->barcode == w.barcode;
-            const sql::Value held = !found    ? sql::Value()
-                                    : w.bought ? (after - 1)->purchase
-                                               : (after - 1)->sale;
-            if (held.IsNull()) {
-                text += std::string(" and ") + column + " is null";
-            } else {
-                text += std::string(" and ") + column + "=?";
-                was.push_back(held);
-            }
-        }
-        if (was.empty())
-            c.Execute(text);
+        const std::string update = std::string(" Update Items Set ") + column + "=" +
+                                   Num(w.qty) + " where barcode=" + Num(w.barcode);
+        if (!compare)
+            c.Execute(update);
+        else if (w.held.IsNull())
+            c.Execute(update + " and " + column + " is null");
         else
-            c.Execute(text, was);
+            c.Execute(update + " and " + column + "=?", {w.held});
         ++written;
     }
     tx->Commit();
