@@ -12,8 +12,11 @@
 //     and the same updates in one transaction;
 //   the Department Wise stock list's quantity refresh (rules::orders::
 //     RefreshPurchaseSaleQty over every department): the ledger summed per
-//     item and type, the items' bought and sold quantities written; bare:
-//     the same sum and the same updates, prepared once, in one transaction;
+//     item and type, the items' bought and sold quantities that moved
+//     written; bare: the same sum and every quantity's update, prepared
+//     once, in one transaction (its length printed too); with the stored
+//     quantities as the last refresh left them, one item in fifty moved,
+//     and every one moved;
 //   "Calculate Percentage" as the purchase report window runs it (rules::
 //     reports::MakePercentage on a worker's private copy of the table, then
 //     KeepTables), and as it ran before (CalculatePercentage, all in one
@@ -21,6 +24,7 @@
 //     documents and net sales summed per department, the table written in
 //     one transaction.
 // Each bare side is first checked to leave the figures the program leaves.
+// $BENCH_WRITERS ("margin,stock,percentage") runs some of them.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -166,6 +170,13 @@ void BuildShop(sqlite3* db, int items, int lines) {
     Must(db, "ANALYZE");
 }
 
+// Whether $BENCH_WRITERS ("margin,stock,percentage") names the writer;
+// every writer when it is not set.
+bool Wanted(const std::string& writer) {
+    const char* e = std::getenv("BENCH_WRITERS");
+    return !e || ("," + std::string(e) + ",").find("," + writer + ",") != std::string::npos;
+}
+
 }  // namespace
 
 int main() {
@@ -189,9 +200,12 @@ int main() {
     // A writer's whole run against bare SQLite, and the write lock it holds
     // against that whole run; first, that both leave the same figures.
     auto measure = [&](const std::string& what, const std::function<void(sql::Connection&)>& run,
-                       const std::function<void()>& bare, const std::string& left) {
+                       const std::function<void()>& bare, const std::string& left,
+                       const std::function<void()>& setup = {}) {
+        if (setup) setup();
         run(db);
         const std::string program = Figures(raw, left);
+        if (setup) setup();
         bare();
         if (Figures(raw, left) != program) {
             std::fprintf(stderr, "%s: bare SQLite leaves other figures than the program:\n%s\n%s",
@@ -207,7 +221,7 @@ int main() {
                 held.push_back(c.held);
                 whole.push_back(t);
             },
-            bare);
+            bare, setup);
         bench::PrintRow("own_writers", what + ": whole run", lines, "bare SQLite, same work", p);
         std::vector<double> share;
         for (size_t i = 0; i < held.size(); ++i)
@@ -225,33 +239,36 @@ int main() {
     rules::orders::SaleStockBoxes year;
     year.from = QDate(2024, 1, 1);
     year.to = QDate(2024, 12, 31);
-    measure(
-        "margin pass", [&](sql::Connection& c) { rules::orders::UpdateDepartmentMargins(c, year); },
-        [&] {
-            const auto sums = Read(
-                raw,
-                "SELECT DepartmentId, SUM(Cost), SUM(Total), SUM(Profit), DepartmentName FROM "
-                "BillDetailProfit WHERE Barcode NOT IN (SELECT Barcode FROM DotDepartment) AND "
-                "BillDate >= '2024-01-01 00:00:00' AND BillDate <= '2024-12-31 00:00:00' AND "
-                "Description NOT LIKE '%..' GROUP BY DepartmentId, DepartmentName");
-            Must(raw, "BEGIN IMMEDIATE");
-            sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(raw, "UPDATE Department SET Margin=? WHERE DepartmentID=?", -1, &st,
-                               nullptr);
-            for (const std::vector<double>& r : sums) {
-                const double cost = r[1], profit = r[3];
-                sqlite3_bind_double(
-                    st, 1,
-                    cost == 0 ? 0
-                              : std::nearbyint(std::nearbyint(profit * 100 / cost * 100) / 100));
-                sqlite3_bind_double(st, 2, r[0]);
-                sqlite3_step(st);
-                sqlite3_reset(st);
-            }
-            sqlite3_finalize(st);
-            Must(raw, "COMMIT");
-        },
-        "SELECT DepartmentID, Margin FROM Department ORDER BY 1");
+    if (Wanted("margin"))
+        measure(
+            "margin pass",
+            [&](sql::Connection& c) { rules::orders::UpdateDepartmentMargins(c, year); },
+            [&] {
+                const auto sums = Read(
+                    raw,
+                    "SELECT DepartmentId, SUM(Cost), SUM(Total), SUM(Profit), DepartmentName FROM "
+                    "BillDetailProfit WHERE Barcode NOT IN (SELECT Barcode FROM DotDepartment) AND "
+                    "BillDate >= '2024-01-01 00:00:00' AND BillDate <= '2024-12-31 00:00:00' AND "
+                    "Description NOT LIKE '%..' GROUP BY DepartmentId, DepartmentName");
+                Must(raw, "BEGIN IMMEDIATE");
+                sqlite3_stmt* st = nullptr;
+                sqlite3_prepare_v2(raw, "UPDATE Department SET Margin=? WHERE DepartmentID=?", -1,
+                                   &st, nullptr);
+                for (const std::vector<double>& r : sums) {
+                    const double cost = r[1], profit = r[3];
+                    sqlite3_bind_double(
+                        st, 1,
+                        cost == 0
+                            ? 0
+                            : std::nearbyint(std::nearbyint(profit * 100 / cost * 100) / 100));
+                    sqlite3_bind_double(st, 2, r[0]);
+                    sqlite3_step(st);
+                    sqlite3_reset(st);
+                }
+                sqlite3_finalize(st);
+                Must(raw, "COMMIT");
+            },
+            "SELECT DepartmentID, Margin FROM Department ORDER BY 1");
 
     // ---- The stock list's quantity refresh ----
     std::string all;
@@ -260,53 +277,83 @@ int main() {
     departments.departmentList = all;
     const rules::orders::StockListPlan plan =
         rules::orders::PlanStockList(rules::orders::kDepartmentStock, departments);
-    measure(
-        "stock list refresh",
-        [&](sql::Connection& c) {
-            rules::orders::RefreshPurchaseSaleQty(c, plan.refresh, plan.refreshItems);
-        },
-        [&] {
-            sqlite3_stmt* sum = nullptr;
-            sqlite3_prepare_v2(raw,
-                               ("SELECT BarCode, SUM(fQty), Types FROM StockDetail WHERE barcode "
-                                "IN (SELECT barcode FROM Items WHERE Departmentid IN (" +
-                                all + ")) GROUP BY BarCode, Types ORDER BY BarCode")
-                                   .c_str(),
-                               -1, &sum, nullptr);
-            struct Write {
-                sqlite3_int64 barcode;
-                double qty;
-                bool bought;
-            };
-            std::vector<Write> writes;
-            while (sqlite3_step(sum) == SQLITE_ROW) {
-                const int types = sqlite3_column_int(sum, 2);
-                if (types == 1 || types == 7)
-                    writes.push_back({sqlite3_column_int64(sum, 0),
-                                      sqlite3_column_double(sum, 1) * (types == 7 ? -1 : 1),
-                                      types == 1});
-            }
-            sqlite3_finalize(sum);
-            Must(raw, "BEGIN IMMEDIATE");
-            sqlite3_stmt* bought = nullptr;
-            sqlite3_stmt* sold = nullptr;
-            sqlite3_prepare_v2(raw, "UPDATE Items SET PurchaseQty=? WHERE barcode=?", -1, &bought,
-                               nullptr);
-            sqlite3_prepare_v2(raw, "UPDATE Items SET SaleQty=? WHERE barcode=?", -1, &sold,
-                               nullptr);
-            for (const Write& w : writes) {
-                sqlite3_stmt* st = w.bought ? bought : sold;
-                sqlite3_bind_double(st, 1, w.qty);
-                sqlite3_bind_int64(st, 2, w.barcode);
-                sqlite3_step(st);
-                sqlite3_reset(st);
-            }
-            sqlite3_finalize(bought);
-            sqlite3_finalize(sold);
-            Must(raw, "COMMIT");
-        },
-        "SELECT sum(PurchaseQty), sum(SaleQty), count(*) FROM Items WHERE PurchaseQty <> 0 OR "
-        "SaleQty <> 0");
+    // Bare's write transaction, timed: the least the updates alone hold the
+    // lock for on this file.
+    std::vector<double> bareHeld;
+    const auto bareRefresh = [&] {
+        sqlite3_stmt* sum = nullptr;
+        sqlite3_prepare_v2(raw,
+                           ("SELECT BarCode, SUM(fQty), Types FROM StockDetail WHERE barcode "
+                            "IN (SELECT barcode FROM Items WHERE Departmentid IN (" +
+                            all + ")) GROUP BY BarCode, Types ORDER BY BarCode")
+                               .c_str(),
+                           -1, &sum, nullptr);
+        struct Write {
+            sqlite3_int64 barcode;
+            double qty;
+            bool bought;
+        };
+        std::vector<Write> writes;
+        while (sqlite3_step(sum) == SQLITE_ROW) {
+            const int types = sqlite3_column_int(sum, 2);
+            if (types == 1 || types == 7)
+                writes.push_back({sqlite3_column_int64(sum, 0),
+                                  sqlite3_column_double(sum, 1) * (types == 7 ? -1 : 1),
+                                  types == 1});
+        }
+        sqlite3_finalize(sum);
+        const auto from = std::chrono::steady_clock::now();
+        Must(raw, "BEGIN IMMEDIATE");
+        sqlite3_stmt* bought = nullptr;
+        sqlite3_stmt* sold = nullptr;
+        sqlite3_prepare_v2(raw, "UPDATE Items SET PurchaseQty=? WHERE barcode=?", -1, &bought,
+                           nullptr);
+        sqlite3_prepare_v2(raw, "UPDATE Items SET SaleQty=? WHERE barcode=?", -1, &sold, nullptr);
+        for (const Write& w : writes) {
+            sqlite3_stmt* st = w.bought ? bought : sold;
+            sqlite3_bind_double(st, 1, w.qty);
+            sqlite3_bind_int64(st, 2, w.barcode);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(bought);
+        sqlite3_finalize(sold);
+        Must(raw, "COMMIT");
+        bareHeld.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+    };
+    // The refresh writes only the quantities that moved since the last one;
+    // bare SQLite writes every quantity each time, as the refresh did. Three
+    // shops of stored quantities: as the last refresh left them, one item in
+    // fifty moved (a few days' sales), and every one moved (the first
+    // refresh, or a list over another period).
+    const struct {
+        const char* what;
+        const char* moved;  // the statement that moves them, untimed
+    } stockCases[] = {
+        {"stock list refresh", nullptr},
+        {"stock list refresh, one item in fifty moved",
+         "UPDATE Items SET SaleQty = SaleQty + 1 WHERE barcode % 50 = 0"},
+        {"stock list refresh, every quantity moved", "UPDATE Items SET PurchaseQty=0, SaleQty=0"},
+    };
+    for (const auto& sc : stockCases) {
+        if (!Wanted("stock")) break;
+        bareHeld.clear();
+        measure(
+            sc.what,
+            [&](sql::Connection& c) {
+                rules::orders::RefreshPurchaseSaleQty(c, plan.refresh, plan.refreshItems);
+            },
+            bareRefresh,
+            "SELECT sum(PurchaseQty), sum(SaleQty), count(*) FROM Items WHERE PurchaseQty <> 0 "
+            "OR SaleQty <> 0",
+            sc.moved ? std::function<void()>([&] { Must(raw, sc.moved); })
+                     : std::function<void()>());
+        char held[64];
+        std::snprintf(held, sizeof held, "bare's write transaction %.0f ms (median)",
+                      bench::Median(bareHeld) * 1e3);
+        bench::PrintFigure("own_writers", sc.what, lines, held);
+    }
 
     // ---- Calculate Percentage ----
     rules::reports::DepartmentBoxes boxes;
@@ -362,28 +409,30 @@ int main() {
         Read(raw, "SELECT sum(CashSale), sum(CrBiills) FROM DepartmentNetPurchaseSale");
         Must(raw, "COMMIT");
     };
-    measure(
-        "Calculate Percentage off the window's thread",
-        [&](sql::Connection& c) {
-            std::unique_ptr<sql::Connection> worker = c.NewWorker();
-            if (!worker) {
-                std::fprintf(stderr, "no worker connection\n");
-                std::exit(1);
-            }
-            rules::reports::DepartmentFilters f;
-            const rules::reports::PercentTotals t =
-                rules::reports::MakePercentage(*worker, boxes, f, sql::RunWatch(), true);
-            worker.reset();
-            rules::reports::KeepTables(c, t.tables);
-        },
-        barePercentage, kPercentageLeft);
-    measure(
-        "Calculate Percentage as it ran before",
-        [&](sql::Connection& c) {
-            rules::reports::DepartmentFilters f;
-            rules::reports::CalculatePercentage(c, boxes, f);
-        },
-        barePercentage, kPercentageLeft);
+    if (Wanted("percentage"))
+        measure(
+            "Calculate Percentage off the window's thread",
+            [&](sql::Connection& c) {
+                std::unique_ptr<sql::Connection> worker = c.NewWorker();
+                if (!worker) {
+                    std::fprintf(stderr, "no worker connection\n");
+                    std::exit(1);
+                }
+                rules::reports::DepartmentFilters f;
+                const rules::reports::PercentTotals t =
+                    rules::reports::MakePercentage(*worker, boxes, f, sql::RunWatch(), true);
+                worker.reset();
+                rules::reports::KeepTables(c, t.tables);
+            },
+            barePercentage, kPercentageLeft);
+    if (Wanted("percentage"))
+        measure(
+            "Calculate Percentage as it ran before",
+            [&](sql::Connection& c) {
+                rules::reports::DepartmentFilters f;
+                rules::reports::CalculatePercentage(c, boxes, f);
+            },
+            barePercentage, kPercentageLeft);
 
     db.Close();
     std::error_code ec;

@@ -4,11 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QVBoxLayout>
-#include <utility>
-#include <vector>
 
 #include "core/CounterWalk.h"
 #include "core/Errors.h"
@@ -25,6 +21,7 @@
 #include "core/ui/Clock.h"
 #include "core/ui/Program.h"
 #include "core/ui/Prompt.h"
+#include "core/ui/StopOnlyInput.h"
 #include "core/ui/WindowHost.h"
 #include "core/ui/WindowRoutines.h"
 #include "rules/BillPost.h"
@@ -39,9 +36,6 @@
 namespace day_closing {
 
 namespace {
-
-// How often a transfer lets the window's events run between bills.
-constexpr qint64 kEventsEveryMs = 40;
 
 // The window's size as designed (14745 x 9255 twips).
 constexpr int kWidth = 983;
@@ -289,66 +283,6 @@ FrmDailyReport::FrmDailyReport(core::Session& session, QWidget* parent)
     SetFirstFocus(FDate);
 }
 
-// While a counter's transfer holds the office's transaction, the window's
-// events run between bills so that the bar moves and Stop can be pressed.
-// Any other click or key (or a window's close) could reach a window whose
-// save would join that transaction, and go with it if it failed: it is held
-// here and given back, in its order, once the counter is done.
-class FrmDailyReport::StopOnlyInput : public QObject {
-  public:
-    explicit StopOnlyInput(QWidget* stop) : stop_(stop) { qApp->installEventFilter(this); }
-    ~StopOnlyInput() override {
-        qApp->removeEventFilter(this);
-        for (auto& [to, e] : held_)
-            if (to) QCoreApplication::postEvent(to, e.release());
-    }
-    StopOnlyInput(const StopOnlyInput&) = delete;
-    StopOnlyInput& operator=(const StopOnlyInput&) = delete;
-
-  protected:
-    bool eventFilter(QObject* to, QEvent* e) override {
-        if (!Held(to, e->type()) || OnStop(to, e)) return false;
-        held_.emplace_back(to, std::unique_ptr<QEvent>(e->clone()));
-        return true;
-    }
-
-  private:
-    static bool Held(QObject* to, QEvent::Type t) {
-        switch (t) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::Shortcut:
-            case QEvent::Wheel:
-            case QEvent::ContextMenu:
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-            case QEvent::TabletPress:
-            case QEvent::TabletRelease:
-                return true;
-            case QEvent::Close:  // the desktop's close of a window, not one the program sends
-                return to->isWindowType();
-            default:
-                return false;
-        }
-    }
-    // A press or release on Stop itself, given to Stop or to the window
-    // that holds it.
-    bool OnStop(QObject* to, QEvent* e) const {
-        if (!stop_ || !stop_->isVisible() || !stop_->isEnabled()) return false;
-        if (to == stop_) return true;
-        if (!to->isWindowType()) return false;
-        const auto* mouse = dynamic_cast<const QMouseEvent*>(e);
-        return mouse &&
-               stop_->rect().contains(stop_->mapFromGlobal(mouse->globalPosition()).toPoint());
-    }
-    QPointer<QWidget> stop_;
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
-};
-
 FrmDailyReport::~FrmDailyReport() = default;
 
 void FrmDailyReport::Form_Load() {
@@ -591,20 +525,15 @@ core::WalkHooks FrmDailyReport::BeginTransfer(const std::string& counterList,
         if (done == 0) {
             if (total > 0) SetCaption(Session().ShopName);
             Bar->setRange(0, std::max(1, total));
-            if (!heldInput_) heldInput_ = std::make_unique<StopOnlyInput>(cmdStop);
-            sinceEvents_.start();
+            if (!heldInput_) heldInput_ = std::make_unique<ui::StopOnlyInput>(cmdStop);
         }
         Bar->setValue(std::min(done, Bar->maximum()));
         // Called between bills, inside the office's transaction: the bar is
         // painted and Stop taken (asked before the next bill), but every
-        // other click or key waits for the counter's end, or a save in
-        // another window would join this transaction and go if it fails.
-        // Timers wait too: a window's timer that writes (a run ending, a
-        // report's work after it) would write into the same transaction.
-        if (sinceEvents_.elapsed() >= kEventsEveryMs) {
-            QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
-            sinceEvents_.start();
-        }
+        // other click or key, and every timer, waits for the counter's end,
+        // or a save in another window would join this transaction and go if
+        // it fails.
+        heldInput_->Between();
     };
     return hooks;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QProgressBar>
 #include <exception>
@@ -16,6 +15,7 @@
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
+#include "core/ui/StopOnlyInput.h"
 #include "rules/BillPost.h"
 #include "rules/CounterSaleReport.h"
 #include "rules/DailySaleReports.h"
@@ -223,10 +223,8 @@ class FrmDailyReport : public core::SessionWindow {
     bool walking_ = false;
     bool stopAsked_ = false;
     // While a counter's bills are transferred: the clicks and keys other
-    // than Stop's, held until the counter is done (FrmDailyReport.cpp).
-    class StopOnlyInput;
-    std::unique_ptr<StopOnlyInput> heldInput_;
-    QElapsedTimer sinceEvents_;  // since the window's events last ran during a transfer
+    // than Stop's, held until the counter is done.
+    std::unique_ptr<ui::StopOnlyInput> heldInput_;
 };
 
 // Registers the window under "FrmDailyReport", a child of the main window.

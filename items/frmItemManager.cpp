@@ -242,6 +242,7 @@ void frmItemManager::BuildLayout() {
     dbChange.SetColumnCount(1);
     Bar->setObjectName("Bar");
     Bar->hide();
+    cmdStop.hide();
 
     // Tabs.
     auto fill = [](QWidget* page, QWidget& w) {
@@ -314,7 +315,10 @@ void frmItemManager::BuildLayout() {
     right->addWidget(&HisDate);
     right->addWidget(&SupplierGrid, 1);
     right->addWidget(&lblBar);
-    right->addWidget(Bar);
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(Bar, 1);
+    barRow->addWidget(&cmdStop);
+    right->addLayout(barRow);
     bottom->addLayout(right, 1);
     auto* all = new QVBoxLayout(this);
     all->setContentsMargins(4, 4, 4, 4);
@@ -411,6 +415,7 @@ void frmItemManager::WireEvents() {
     Tills.Click = [this] { Tills_Click(); };
     DeptDiscunts.Click = [this] { DeptDiscunts_Click(); };
     btnStock.Click = [this] { btnStock_Click(); };
+    cmdStop.Click = [this] { cmdStop_Click(); };
     WireToolEvents();
 }
 
@@ -615,6 +620,32 @@ rules::items::SendProgress BarProgress(QProgressBar* bar, ui::Label& label) {
 
 }  // namespace
 
+rules::items::SendProgress frmItemManager::BeginSend() {
+    stopAsked_ = false;
+    cmdStop.setEnabled(true);
+    cmdStop.show();
+    heldInput_ = std::make_unique<ui::StopOnlyInput>(&cmdStop);
+    rules::items::SendProgress p = BarProgress(Bar, lblBar);
+    // Between two items the window's events run: the bar moves and Stop is
+    // taken, asked before the next item.
+    p.RowSent = [this, shown = p.RowSent](long long value, long long barcode) {
+        shown(value, barcode);
+        if (heldInput_) heldInput_->Between();
+    };
+    p.StopAsked = [this] { return stopAsked_; };
+    return p;
+}
+
+void frmItemManager::EndSend() {
+    cmdStop.hide();
+    heldInput_.reset();  // what was held goes on
+}
+
+void frmItemManager::cmdStop_Click() {
+    stopAsked_ = true;
+    cmdStop.setEnabled(false);
+}
+
 void frmItemManager::cmdCurrentItem_Click() {
     lblBar.SetCaption("");
     if (sql::TrimBlanksAndTabs(dbChange.Text()).empty()) return;
@@ -623,9 +654,10 @@ void frmItemManager::cmdCurrentItem_Click() {
     try {
         ui::BusyCursor busy;
         core::CounterAccess counters(Session());
+        const SendEnds ends{*this};  // also when the run throws
         report = rules::items::SendItemList(core::MainConnectionOf(Session()), counters,
                                             sql::TrimBlanksAndTabs(CounterList.Text()),
-                                            dbChange.Text(), ui::Today(), BarProgress(Bar, lblBar));
+                                            dbChange.Text(), ui::Today(), BeginSend());
     } catch (const std::exception& e) {
         lblBar.SetCaption("");
         Bar->hide();
@@ -680,9 +712,10 @@ void frmItemManager::btnStock_Click() {
     try {
         ui::BusyCursor busy;
         core::CounterAccess counters(Session());
+        const SendEnds ends{*this};  // also when the run throws
         report = rules::items::CopyToStock(core::MainConnectionOf(Session()), counters,
                                            sql::TrimBlanksAndTabs(CounterList.Text()),
-                                           dbChange.Text(), ui::Today(), BarProgress(Bar, lblBar));
+                                           dbChange.Text(), ui::Today(), BeginSend());
     } catch (const std::exception& e) {
         Prompt().Message(core::DescribeError(e), ui::Buttons::Ok, ui::Icon::Critical);
         return;

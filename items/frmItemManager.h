@@ -2,6 +2,7 @@
 
 #include <QProgressBar>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "core/ui/Controls.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/DataGrid.h"
+#include "core/ui/StopOnlyInput.h"
+#include "rules/CounterSend.h"
 #include "rules/ItemRecord.h"
 
 namespace items {
@@ -83,6 +86,8 @@ class frmItemManager : public core::SessionWindow {
     void DeptDiscunts_Click();
     void Tills_Click();
     void btnStock_Click();
+    // Stop of a refresh or stock copy under way.
+    void cmdStop_Click();
 
     // ---- item list ----
     // The list shows a query's rows: the text goes to SqlText and adoItem.
@@ -187,6 +192,8 @@ class frmItemManager : public core::SessionWindow {
     ui::CommandButton btnStock{FrameCounters, "btnStock", "Stock"};  // hidden
     QProgressBar* Bar = new QProgressBar(this);
     ui::Label lblBar{this, "lblBar"};
+    // Beside the bar while a refresh or stock copy runs.
+    ui::CommandButton cmdStop{this, "cmdStop", "Stop"};
 
     // The tabs.
     ui::TabControl TabList{this, "TabList"};
@@ -349,6 +356,18 @@ class frmItemManager : public core::SessionWindow {
     std::string EditorSnapshot() const;
     void KeepEditor() { keptEditor_ = EditorSnapshot(); }
     std::string keptEditor_;
+
+    // A refresh or stock copy: its bar and label, and Stop shown and taken
+    // while every other click and key waits for the run's end (a second run
+    // or a save must not start inside it).
+    rules::items::SendProgress BeginSend();
+    void EndSend();
+    struct SendEnds {
+        frmItemManager& w;
+        ~SendEnds() { w.EndSend(); }
+    };
+    std::unique_ptr<ui::StopOnlyInput> heldInput_;
+    bool stopAsked_ = false;
 };
 
 }  // namespace items

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "core/Connections.h"
@@ -253,6 +254,12 @@ Value TextOf(const Value& v) {
     return v.IsText() ? v : Value(v.Text());
 }
 
+// Thrown by a counter's work when Stop is asked between two of its pieces:
+// the walk rolls the counter's transaction back.
+struct CounterStopped : std::runtime_error {
+    CounterStopped() : std::runtime_error("Stop was pressed") {}
+};
+
 // The till side of the refresh for one counter, inside its transaction.
 void SendToTill(const core::CounterAccess& s, sql::Connection& main, sql::Connection& till,
                 const std::string& w, long long selected, PackBook& packs,
@@ -270,6 +277,7 @@ void SendToTill(const core::CounterAccess& s, sql::Connection& main, sql::Connec
             SelectionWhere(w) + " Order by Barcode");
         ItemWriter writer(till);
         while (rows->Next()) {
+            StopBetween(progress.StopAsked);
             const Value& barcode = rows->Field(1);
             const long long number = barcode.Int();
             const Value& description = rows->Field(3);
@@ -377,7 +385,7 @@ std::string RefreshCondition(const std::string& modeText, const QDate& today) {
 }
 
 bool CounterReport::FullSuccess() const {
-    if (!skippedPacks.empty() || !backOfficeError.empty()) return false;
+    if (stopped || !skippedPacks.empty() || !backOfficeError.empty()) return false;
     return std::all_of(counters.begin(), counters.end(), [](const CounterOutcome& o) {
         return o.state == CounterOutcome::State::Updated;
     });
@@ -408,8 +416,20 @@ std::string CounterReport::Text() const {
             case CounterOutcome::State::Failed:
                 t << "failed, nothing was changed there: " << o.reason;
                 break;
+            case CounterOutcome::State::Stopped:
+                t << "Stop was pressed during its turn: nothing was changed there, it keeps "
+                     "what it had.";
+                break;
         }
         t << "\n";
+    }
+    if (stopped) {
+        const std::string rest = sql::TrimBlanksAndTabs(notVisited);
+        if (!rest.empty())
+            t << "Stop was pressed: the rest of the counter list, \"" << rest
+              << "\", was not visited; those counters keep what they had.\n";
+        else
+            t << "Stop was pressed during the last counter's turn.\n";
     }
     if (counters.empty()) t << "No counter was worked on.\n";
     if (!skippedPacks.empty()) {
@@ -424,12 +444,18 @@ std::string CounterReport::Text() const {
     return text;
 }
 
+void StopBetween(const std::function<bool()>& stopAsked) {
+    if (stopAsked && stopAsked()) throw CounterStopped();
+}
+
 void RunCounterLoop(core::CounterAccess& s, const std::string& counterList, core::ZeroHost zero,
                     const CounterOpener& open,
                     const std::function<void(sql::Connection&, CounterOutcome&)>& work,
-                    CounterReport& report) {
+                    CounterReport& report, const std::function<bool()>& stopAsked) {
     CounterOutcome current;
+    bool stoppedInTurn = false;
     core::WalkHooks hooks;
+    hooks.StopAsked = stopAsked;
     hooks.Visited = [&](const core::CounterVisit& v) {
         CounterOutcome o = current;
         o.counter = v.counter;
@@ -440,7 +466,10 @@ void RunCounterLoop(core::CounterAccess& s, const std::string& counterList, core
                 break;
             case core::CounterVisit::State::Failed:
                 // what the work counted was rolled back with it
-                o = CounterOutcome{v.counter, v.host, CounterOutcome::State::Failed, v.reason};
+                o = CounterOutcome{
+                    v.counter, v.host,
+                    stoppedInTurn ? CounterOutcome::State::Stopped : CounterOutcome::State::Failed,
+                    stoppedInTurn ? std::string() : v.reason};
                 break;
             case core::CounterVisit::State::NotReached:
             case core::CounterVisit::State::NotADigit:
@@ -451,15 +480,24 @@ void RunCounterLoop(core::CounterAccess& s, const std::string& counterList, core
     };
     core::WalkOptions options;
     options.zero = zero;
-    core::WalkCounters(
+    const core::WalkResult walk = core::WalkCounters(
         s, counterList, options, open,
         [&](sql::Connection& till, const core::CounterVisit& v) {
             current = CounterOutcome{};
             current.counter = v.counter;
             current.host = v.host;
-            work(till, current);
+            try {
+                work(till, current);
+            } catch (const CounterStopped&) {
+                stoppedInTurn = true;
+                throw;  // the walk rolls the counter back
+            }
         },
         hooks);
+    if (walk.cancelled || stoppedInTurn) {
+        report.stopped = true;
+        report.notVisited = counterList.substr(std::min(walk.visits.size(), counterList.size()));
+    }
 }
 
 CounterReport SendItemList(sql::Connection& main, core::CounterAccess& s,
@@ -485,7 +523,7 @@ CounterReport SendItemList(sql::Connection& main, core::CounterAccess& s,
             }
             Ended(progress);
         },
-        report);
+        report, progress.StopAsked);
     Ended(progress);
     report.skippedPacks = packs.Skipped();
 
@@ -532,6 +570,7 @@ CounterReport CopyToStock(sql::Connection& main, core::CounterAccess& s,
                 w + " Order by Barcode");
             std::vector<Value> key(1);
             while (rows->Next()) {
+                StopBetween(progress.StopAsked);
                 key[0] = rows->Field(2);
                 stock.Execute(kDeleteItem, key);
                 const std::string mark = rows->Field(7).Text() == "-" ? "-" : ".";
@@ -565,7 +604,7 @@ CounterReport CopyToStock(sql::Connection& main, core::CounterAccess& s,
             }
             Ended(progress);
         },
-        report);
+        report, progress.StopAsked);
     Ended(progress);
     return report;
 }

@@ -35,7 +35,9 @@ std::string RefreshCondition(const std::string& modeText, const QDate& today);
 
 // What happened to one counter of a run.
 struct CounterOutcome {
-    enum class State { Updated, NotReached, Failed };
+    // Stopped: Stop was pressed while its work ran; its transaction was
+    // rolled back, so it keeps what it had.
+    enum class State { Updated, NotReached, Failed, Stopped };
     std::string counter;  // the character of the counter list
     std::string host;
     State state = State::NotReached;
@@ -62,6 +64,10 @@ struct CounterReport {
     // discount or range it changed.
     bool departmentDiscount = false;
     long long backOfficeDiscounted = 0;
+    // Stop ended the run (in a counter's turn, or before the next counter),
+    // and the part of the counter list it left unvisited.
+    bool stopped = false;
+    std::string notVisited;
 
     // Every counter updated, no pack left out, no back-office failure.
     bool FullSuccess() const;
@@ -74,12 +80,18 @@ struct CounterReport {
     std::string Text() const;
 };
 
-// The refresh's progress for the window's bar and label. Value never passes
-// Maximum.
+// The refresh's progress for the window's bar and label, and its Stop. Value
+// never passes Maximum.
 struct SendProgress {
     std::function<void(long long maximum)> CounterStarted;  // show the bar at 0
     std::function<void(long long value, long long barcode)> RowSent;
     std::function<void()> CounterEnded;  // bar back to 0, label empty
+    // Asked before each counter and before each item sent to a counter
+    // (core::WalkHooks::StopAsked): true ends the run there. A counter's
+    // list goes in one transaction, so the counter being sent to is rolled
+    // back whole and keeps the list it had; the counters before it keep
+    // what they took, the ones after it are not visited. It runs no events.
+    std::function<bool()> StopAsked;
 };
 
 // The message a run ends with when everything went through.
@@ -91,11 +103,18 @@ extern const char* const kSuccessText;
 // when reached, `work` runs on its connection inside one transaction, which
 // is committed when work returns and rolled back when it throws. Each
 // counter's outcome is added to `report` (a character that is no digit is
-// reported as not reached, with the reason).
+// reported as not reached, with the reason). `stopAsked` is asked before
+// each counter, and by the work through StopBetween: a counter whose work
+// it ends is rolled back and reported as stopped, and the run ends there.
 void RunCounterLoop(core::CounterAccess& counters, const std::string& counterList,
                     core::ZeroHost zero, const CounterOpener& open,
                     const std::function<void(sql::Connection& till, CounterOutcome& outcome)>& work,
-                    CounterReport& report);
+                    CounterReport& report, const std::function<bool()>& stopAsked = {});
+
+// Asked by a counter's work of RunCounterLoop between two of its pieces:
+// when `stopAsked` says so, ends the work (throwing), which rolls the
+// counter back.
+void StopBetween(const std::function<bool()>& stopAsked);
 
 // The refresh. Runs the back office's Disrange fix, then, when the counter
 // list is not blank, sends the selected items (the mode's items, every pack

@@ -584,12 +584,19 @@ std::string UnpostedSalesNote(sql::Connection& c) {
 }
 
 namespace {
-// One quantity a refresh writes.
+// One quantity a refresh writes: its update, and the value it held when read
+// before the sums (null when not read).
 struct QtyWrite {
-    std::string barcode;
+    std::string update;
     const char* column;  // "PurchaseQty" or "SaleQty"
-    double qty;
+    sql::Value held;
 };
+
+// Whether a stored quantity is already the one the refresh's update would
+// leave: a number equal to the literal the update sends.
+bool HoldsAlready(const sql::Value& stored, double qty) {
+    return stored.IsNumber() && stored.Number() == sql::LeadingNumber(Num(qty));
+}
 }  // namespace
 
 int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
@@ -615,12 +622,24 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
         sql::Recordset rs = c.Execute(grouping);
         for (; !rs.Eof(); rs.MoveNext()) {
             const double types = FieldNumber(rs, "Types");
-            const double qty = FieldNumber(rs, "Qty");
+            if (types != 1 && types != 7) continue;
+            const bool bought = types == 1;
+            const char* column = bought ? "PurchaseQty" : "SaleQty";
+            const double qty = FieldNumber(rs, "Qty") * (bought ? 1 : -1);
             const std::string barcode = Num(FieldNumber(rs, "BarCode"));
-            if (types == 1)
-                writes.push_back({barcode, "PurchaseQty", qty});
-            else if (types == 7)
-                writes.push_back({barcode, "SaleQty", qty * -1});
+            sql::Value held;
+            if (const auto at = stored.find(barcode); at != stored.end()) {
+                held = bought ? at->second.first : at->second.second;
+                // Most quantities are as the last refresh left them: their
+                // update would change nothing and is left out, so that the
+                // write lock is held only for the quantities that moved.
+                // Were it changed meanwhile, the compared update below
+                // would find it changed and leave it: nothing either.
+                if (HoldsAlready(held, qty)) continue;
+            }
+            writes.push_back({std::string(" Update Items Set ") + column + "=" + Num(qty) +
+                                  " where barcode=" + barcode,
+                              column, std::move(held)});
         }
     }
     if (aside) tx.emplace(c);
@@ -632,26 +651,12 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
     const bool compare = aside && (!before || !now || *before != *now);
     int written = 0;
     for (const QtyWrite& w : writes) {
-        std::string text = std::string(" Update Items Set ") + w.column + "=" + Num(w.qty) +
-                           " where barcode=" + w.barcode;
-        std::vector<sql::Value> was;
-        if (compare) {
-            const auto at = stored.find(w.barcode);
-            const sql::Value held = at == stored.end() ? sql::Value()
-                                    : std::string_view(w.column) == "PurchaseQty"
-                                        ? at->second.first
-                                        : at->second.second;
-            if (held.IsNull()) {
-                text += std::string(" and ") + w.column + " is null";
-            } else {
-                text += std::string(" and ") + w.column + "=?";
-                was.push_back(held);
-            }
-        }
-        if (was.empty())
-            c.Execute(text);
+        if (!compare)
+            c.Execute(w.update);
+        else if (w.held.IsNull())
+            c.Execute(w.update + " and " + w.column + " is null");
         else
-            c.Execute(text, was);
+            c.Execute(w.update + " and " + w.column + "=?", {w.held});
         ++written;
     }
     tx->Commit();

@@ -215,7 +215,10 @@ std::string UnpostedSalesNote(sql::Connection& c);
 // quantities and the sums without the write lock and writes them in one
 // short transaction; a quantity that another wrote meanwhile (anything
 // committed since the reading began) is written only where it still holds
-// what was read, so the other's write is not lost.
+// what was read, so the other's write is not lost. A quantity already
+// stored as its sum when read is not written at all (the return counts
+// only the updates sent): the transaction holds the write lock only for
+// the quantities that moved since the last refresh.
 int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
                            const std::string& items = {});
 

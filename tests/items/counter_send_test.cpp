@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -491,6 +493,70 @@ TEST_F(CounterSendTest, ThePanelReportsEachCounterAndAsksForANewMode) {
     EXPECT_EQ(TillBarcodes(1), (std::vector<std::string>{"100", "103", "104", "200", "201"}));
 }
 
+// A counter's item list goes in one transaction, so Stop pressed while its
+// items are being sent (a real click, as the bar passes item 128 of the
+// second counter of the list) rolls that counter back whole: it keeps every
+// row it had, the counter before it keeps the whole list it took (and the
+// office the pack prices that went with it), the counter after it is not
+// visited, and the summary says each of these. A key typed meanwhile waits
+// for the run's end. The next refresh brings the rest.
+TEST_F(CounterSendTest, StopDuringACountersItemsRollsThatCounterBackWhole) {
+    ui::FixedToday today(kToday);
+    for (int b = 1000; b < 1300; ++b) AddItem(b, "Bulk " + std::to_string(b));
+    MakeTill(3);
+    const auto before1 = Snapshot(1), before3 = Snapshot(3);
+    const std::string pack = "select BARCODE, ItemCode, Price, Cost from Items where BARCODE=200";
+    const auto packBefore = Rows(pack);
+    w->show();
+    int at128 = 0;
+    std::string typedAtStop = "not pressed";
+    QObject::connect(w->Bar, &QProgressBar::valueChanged, w.get(), [&](int value) {
+        if (value != 128 || ++at128 != 2) return;
+        QTest::mouseClick(&w->cmdStop, Qt::LeftButton);
+        QTest::keyClicks(&w->CounterList, "9");
+        typedAtStop = w->CounterList.Text();
+    });
+    w->CounterList.SetText("213");
+    w->dbChange.SetText("3 All Items Refresh");
+    QTest::mouseClick(&w->cmdCurrentItem, Qt::LeftButton);
+    ASSERT_EQ(at128, 2);
+
+    EXPECT_EQ(Snapshot(1), before1);
+    EXPECT_EQ(Snapshot(3), before3);
+    const std::string bulk = "select count(*) from Items where BARCODE between 1000 and 1299";
+    EXPECT_EQ(RowsOf(*Till(2), bulk), std::vector<std::string>{"300"});
+    EXPECT_EQ(Rows(pack), RowsOf(*Till(2), pack));
+    EXPECT_NE(Rows(pack), packBefore);
+    ASSERT_EQ(prompt.Count(), 1);
+    const std::string said = prompt.Last().text;
+    EXPECT_EQ(prompt.Last().icon, ui::Icon::Exclamation);
+    EXPECT_NE(said.find("Counter 2 (Counter2): updated, 306 items"), std::string::npos) << said;
+    EXPECT_NE(said.find("Counter 1 (Counter1): Stop was pressed during its turn: nothing was "
+                        "changed there, it keeps what it had."),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Stop was pressed: the rest of the counter list, \"3\", was not "
+                        "visited; those counters keep what they had."),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("Counter 3"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Sucessfully"), std::string::npos) << said;
+    EXPECT_TRUE(w->cmdStop.isHidden());
+    EXPECT_TRUE(w->Bar->isHidden());
+
+    EXPECT_EQ(typedAtStop, "213");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->CounterList.Text(), "2139");
+
+    // again: the counters left out take the list
+    w->CounterList.SetText("13");
+    w->dbChange.SetText("3 All Items Refresh");
+    QTest::mouseClick(&w->cmdCurrentItem, Qt::LeftButton);
+    EXPECT_EQ(RowsOf(*Till(1), bulk), std::vector<std::string>{"300"});
+    EXPECT_EQ(RowsOf(*Till(3), bulk), std::vector<std::string>{"300"});
+    EXPECT_EQ(RowsOf(*Till(1), pack), RowsOf(*Till(2), pack));
+}
+
 TEST_F(CounterSendTest, TillsShowsWhichConfiguredCountersOpen) {
     settings->Set("Counters/List", "123");
     w->CounterList.SetText("");
@@ -524,6 +590,53 @@ TEST_F(CounterSendTest, TheStockCopyWritesItemsDepartmentsAndUsers) {
               std::vector<std::string>{"1|Grocery|10|0"});
     EXPECT_EQ(RowsOf(*s, "select count(*) from UserMaster where UserId in (7, 8)"),
               std::vector<std::string>{"2"});
+}
+
+// The stock copy writes each stock database in one transaction too: Stop
+// pressed (a real click) while the second database's items go leaves it as
+// it was, the first keeps its whole copy, and the summary says so.
+TEST_F(CounterSendTest, StopDuringTheStockCopyRollsThatDatabaseBackWhole) {
+    ui::FixedToday today(kToday);
+    for (int b = 1000; b < 1300; ++b) AddItem(b, "Bulk " + std::to_string(b));
+    MakeTill(1, "Stock");
+    MakeTill(2, "Stock");
+    auto stockRows = [&](int n) {
+        auto c = Till(n, "Stock");
+        std::vector<std::string> all;
+        for (const char* q : {"select * from Items order by BARCODE",
+                              "select * from Department order by DepartmentID",
+                              "select * from UserMaster order by UserId"})
+            for (auto& r : RowsOf(*c, q)) all.push_back(r);
+        return all;
+    };
+    const auto before2 = stockRows(2);
+    const std::string office = "select * from ITEMS order by BARCODE";
+    const auto officeBefore = Rows(office);
+    w->show();
+    // The copy moves the hidden bar without setting its range: one that
+    // holds item 128.
+    w->Bar->setRange(0, 1000);
+    int at128 = 0;
+    QObject::connect(w->Bar, &QProgressBar::valueChanged, w.get(), [&](int value) {
+        if (value == 128 && ++at128 == 2) QTest::mouseClick(&w->cmdStop, Qt::LeftButton);
+    });
+    w->CounterList.SetText("12");
+    w->dbChange.SetText("3 All Items Refresh");
+    w->btnStock_Click();
+    ASSERT_EQ(at128, 2);
+    EXPECT_EQ(stockRows(2), before2);
+    EXPECT_EQ(Rows(office), officeBefore);  // the copy writes nothing there
+    EXPECT_EQ(RowsOf(*Till(1, "Stock"), "select count(*) from Items"),
+              std::vector<std::string>{One("select count(*) from ITEMS")});
+    ASSERT_EQ(prompt.Count(), 1);
+    const std::string said = prompt.Last().text;
+    EXPECT_NE(said.find("Counter 1 (Counter1): updated"), std::string::npos) << said;
+    EXPECT_NE(said.find("Counter 2 (Counter2): Stop was pressed during its turn: nothing was "
+                        "changed there"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Stop was pressed during the last counter's turn."), std::string::npos)
+        << said;
 }
 
 }  // namespace

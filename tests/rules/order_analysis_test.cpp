@@ -547,6 +547,33 @@ class StockListsTest : public OrderAnalysisTest {
         ASSERT_FALSE(p.nothing);
         rules::orders::RefreshPurchaseSaleQty(*db, p.refresh);
     }
+
+    // Runs `meanwhile` once, just before the ledger's sums are read, and
+    // keeps the texts of the updates of ITEMS sent through it.
+    class WriteMeanwhile : public sql::ForwardingConnection {
+      public:
+        WriteMeanwhile(sql::Connection& inner, std::function<void()> meanwhile)
+            : ForwardingConnection(inner), meanwhile_(std::move(meanwhile)) {}
+        sql::Recordset Execute(std::string_view text) override {
+            Saw(text);
+            return ForwardingConnection::Execute(text);
+        }
+        sql::Recordset Execute(std::string_view text,
+                               const std::vector<sql::Value>& params) override {
+            Saw(text);
+            return ForwardingConnection::Execute(text, params);
+        }
+        using ForwardingConnection::Execute;
+        Strings updates;
+
+      private:
+        void Saw(std::string_view text) {
+            if (meanwhile_ && text.find("SUM(fQty)") != std::string_view::npos)
+                std::exchange(meanwhile_, nullptr)();
+            if (text.find("Update Items") != std::string_view::npos) updates.emplace_back(text);
+        }
+        std::function<void()> meanwhile_;
+    };
 };
 
 TEST_F(StockListsTest, ThePoListRefreshesTheOrdersItemsWithoutADateLimit) {
@@ -705,21 +732,6 @@ TEST_F(StockListsTest, AQuantityWrittenElsewhereWhileTheRefreshReadsIsKept) {
     const rules::orders::StockListPlan p = rules::orders::PlanStockList(3, boxes);
     std::unique_ptr<sql::Connection> writer = db->NewWriter();
     ASSERT_NE(writer, nullptr);
-    // Runs `meanwhile` once, just before the ledger's sums are read.
-    class WriteMeanwhile : public sql::ForwardingConnection {
-      public:
-        WriteMeanwhile(sql::Connection& inner, std::function<void()> meanwhile)
-            : ForwardingConnection(inner), meanwhile_(std::move(meanwhile)) {}
-        sql::Recordset Execute(std::string_view text) override {
-            if (meanwhile_ && text.find("SUM(fQty)") != std::string_view::npos)
-                std::exchange(meanwhile_, nullptr)();
-            return ForwardingConnection::Execute(text);
-        }
-        using ForwardingConnection::Execute;
-
-      private:
-        std::function<void()> meanwhile_;
-    };
     struct Case {
         const char* meanwhile;  // "" for nothing
         Strings after;
@@ -739,6 +751,64 @@ TEST_F(StockListsTest, AQuantityWrittenElsewhereWhileTheRefreshReadsIsKept) {
         EXPECT_EQ(rules::orders::RefreshPurchaseSaleQty(reading, p.refresh, p.refreshItems), 4);
         EXPECT_EQ(Quantities(), c.after);
     }
+}
+
+// Most quantities are as the last refresh left them: only those that moved
+// are written, so the refresh's transaction is as short as the change. By
+// hand for departments 1 and 2: rice (1001) bought 10 + 5 = 15, sold 3 + 2 =
+// 5; milk (1002) bought 4, no sale; 1005 sold 6; 1004 has no ledger row.
+// Stored before: rice 15 bought (as summed) and 88 sold, milk nothing
+// bought and 88 sold, 1005 sold 6 (as summed): two updates, rice's sold and
+// milk's bought. A quantity another window writes as the ledger is summed
+// is kept as it wrote it, whether the refresh would have left it alone or
+// written it.
+TEST_F(StockListsTest, ARefreshWritesOnlyTheQuantitiesThatMoved) {
+    boxes.departmentList = "1,2";
+    const rules::orders::StockListPlan p = rules::orders::PlanStockList(3, boxes);
+    std::unique_ptr<sql::Connection> writer = db->NewWriter();
+    ASSERT_NE(writer, nullptr);
+    const Strings written = {" Update Items Set SaleQty=5 where barcode=1001",
+                             " Update Items Set PurchaseQty=4 where barcode=1002"};
+    struct Case {
+        const char* meanwhile;  // "" for nothing
+        Strings after;
+        Strings updates;  // the updates' texts up to the compared value
+    } cases[] = {
+        {"", {"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"}, written},
+        // left alone by the refresh, changed meanwhile
+        {"update ITEMS set PurchaseQty=42 where BARCODE=1001",
+         {"1001|42|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"},
+         written},
+        {"update ITEMS set SaleQty=1.5 where BARCODE=1005",
+         {"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|1.5"},
+         written},
+        // written by the refresh, changed meanwhile: the compared update
+        // finds it changed and leaves it
+        {"update ITEMS set SaleQty=7 where BARCODE=1001",
+         {"1001|15|7", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"},
+         written},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        Exec("update ITEMS set PurchaseQty=99, SaleQty=88");
+        Exec("update ITEMS set PurchaseQty=15 where BARCODE=1001");
+        Exec("update ITEMS set PurchaseQty=NULL where BARCODE=1002");
+        Exec("update ITEMS set SaleQty=6 where BARCODE=1005");
+        WriteMeanwhile reading(*writer, [&] {
+            if (*c.meanwhile) Exec(c.meanwhile);
+        });
+        EXPECT_EQ(rules::orders::RefreshPurchaseSaleQty(reading, p.refresh, p.refreshItems), 2);
+        EXPECT_EQ(Quantities(), c.after);
+        Strings sent;
+        for (const std::string& u : reading.updates) sent.push_back(u.substr(0, u.find(" and ")));
+        EXPECT_EQ(sent, c.updates);
+    }
+    // Once refreshed, a refresh with nothing moved writes nothing.
+    EXPECT_EQ(rules::orders::RefreshPurchaseSaleQty(*writer, p.refresh, p.refreshItems), 1);
+    WriteMeanwhile again(*writer, nullptr);
+    EXPECT_EQ(rules::orders::RefreshPurchaseSaleQty(again, p.refresh, p.refreshItems), 0);
+    EXPECT_TRUE(again.updates.empty()) << ::testing::PrintToString(again.updates);
+    EXPECT_EQ(Quantities(), cases[0].after);
 }
 
 // The minus list of chosen departments also reads the entry grid's items,
