@@ -13,9 +13,9 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/Trim.h"
 #include "core/ui/DataCombo.h"
-#include "fixtures/Waits.h"
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
+#include "fixtures/Waits.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/frmPurchase.h"
 #include "items/ItemReports.h"
@@ -480,9 +480,9 @@ TEST(EmptyChoiceScreen, EveryListingOfNoRowSaysWhatAndWhyAndWithRowsShowsItsShee
         // follows it (the bill profit report's margin pass) is done: closed
         // before, the program rightly says the margins were not updated.
         if (report::frmPrint* viewer = session.reports->OpenViewer()) {
-            ASSERT_TRUE(fixtures::WaitUntil(
-                [&] { return !viewer->CRV->Busy() && !viewer->CRV->Following(); }))
-                << "the last report's work never ended";
+            ASSERT_TRUE(fixtures::WaitUntil([&] {
+                return !viewer->CRV->Busy() && !viewer->CRV->Following();
+            })) << "the last report's work never ended";
             if (auto* frame = qobject_cast<QMdiSubWindow*>(viewer->parentWidget()))
                 frame->close();
             else
