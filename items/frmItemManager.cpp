@@ -654,17 +654,16 @@ void frmItemManager::cmdCurrentItem_Click() {
     try {
         ui::BusyCursor busy;
         core::CounterAccess counters(Session());
+        const SendEnds ends{*this};  // also when the run throws
         report = rules::items::SendItemList(core::MainConnectionOf(Session()), counters,
                                             sql::TrimBlanksAndTabs(CounterList.Text()),
                                             dbChange.Text(), ui::Today(), BeginSend());
     } catch (const std::exception& e) {
-        EndSend();
         lblBar.SetCaption("");
         Bar->hide();
         Prompt().Message(core::DescribeError(e), ui::Buttons::Ok, ui::Icon::Critical);
         return;
     }
-    EndSend();
     lblBar.SetCaption("");
     if (!listed) return;
     Prompt().Message(report.Text(), ui::Buttons::Ok,
@@ -713,15 +712,14 @@ void frmItemManager::btnStock_Click() {
     try {
         ui::BusyCursor busy;
         core::CounterAccess counters(Session());
+        const SendEnds ends{*this};  // also when the run throws
         report = rules::items::CopyToStock(core::MainConnectionOf(Session()), counters,
                                            sql::TrimBlanksAndTabs(CounterList.Text()),
                                            dbChange.Text(), ui::Today(), BeginSend());
     } catch (const std::exception& e) {
-        EndSend();
         Prompt().Message(core::DescribeError(e), ui::Buttons::Ok, ui::Icon::Critical);
         return;
     }
-    EndSend();
     Bar->hide();
     Prompt().Message(report.Text(), ui::Buttons::Ok,
                      report.FullSuccess() ? ui::Icon::Information : ui::Icon::Exclamation);

@@ -362,6 +362,10 @@ class frmItemManager : public core::SessionWindow {
     // or a save must not start inside it).
     rules::items::SendProgress BeginSend();
     void EndSend();
+    struct SendEnds {
+        frmItemManager& w;
+        ~SendEnds() { w.EndSend(); }
+    };
     std::unique_ptr<ui::StopOnlyInput> heldInput_;
     bool stopAsked_ = false;
 };

@@ -610,6 +610,8 @@ TEST_F(CounterSendTest, StopDuringTheStockCopyRollsThatDatabaseBackWhole) {
         return all;
     };
     const auto before2 = stockRows(2);
+    const std::string office = "select * from ITEMS order by BARCODE";
+    const auto officeBefore = Rows(office);
     w->show();
     // The copy moves the hidden bar without setting its range: one that
     // holds item 128.
@@ -623,6 +625,7 @@ TEST_F(CounterSendTest, StopDuringTheStockCopyRollsThatDatabaseBackWhole) {
     w->btnStock_Click();
     ASSERT_EQ(at128, 2);
     EXPECT_EQ(stockRows(2), before2);
+    EXPECT_EQ(Rows(office), officeBefore);  // the copy writes nothing there
     EXPECT_EQ(RowsOf(*Till(1, "Stock"), "select count(*) from Items"),
               std::vector<std::string>{One("select count(*) from ITEMS")});
     ASSERT_EQ(prompt.Count(), 1);
