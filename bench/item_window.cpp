@@ -29,6 +29,7 @@
 #include "app/setup/SetupScripts.h"
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
+#include "core/sql/Freeing.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Keys.h"
 #include "fixtures/ScriptedPrompt.h"
@@ -110,6 +111,7 @@ int MemoryLists(const std::string& file, bool grouped, int items) {
     for (int k = 1; k <= lists; ++k) {
         int key = ui::kKeyF5;
         w.DepartmentId_KeyStroke(key, 0);
+        sql::WaitFreed();  // the list before is freed off the window's thread
         if (k == 1) first = ResidentMiB();
         tenth = ResidentMiB();
     }

@@ -77,6 +77,7 @@
 #include "core/report/PageView.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
+#include "core/sql/Freeing.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "customer_accounts/AccountDesigns.h"
 #include "items/ItemReports.h"
@@ -340,8 +341,10 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const Case& k, do
         s.added = PeakKiB() - before;
     }
     heartbeat.stop();
-    // what the program gives back itself when the viewer closes
+    // what the program gives back itself when the viewer closes (freed off
+    // the window's thread)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sql::WaitFreed();
     s.after = RssKiB() - before;
     return s;
 }

@@ -217,14 +217,15 @@ void frmFloorSale::btnCost_Click() {
 }
 
 void frmFloorSale::PoRefresh_Click() {
+    // given back first: the list's fill holds it until the list is whole
+    PoNo.setEnabled(true);
     try {
         ui::BusyCursor busy;
-        ShowDocumentList(FloorDocumentList(docType_));
+        ShowDocumentList(FloorDocumentList(docType_), true);
         if (!adoItems.RecordSource().empty()) adoItems.Refresh();
     } catch (const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     }
-    PoNo.setEnabled(true);
 }
 
 void frmFloorSale::GridTotal_Click() {

@@ -649,14 +649,19 @@ void frmPurchase::Supplier_RowChosen() {
 void frmPurchase::ListOrders(std::string sqlText, bool reopenBoxes) {
     auto& s = Session();
     s.SqlText = std::move(sqlText);
+    // A year's orders and notes: read off the window's thread, as the
+    // window's opening reads them. The boxes are given back first, so that
+    // the fills hold them until their lists are whole.
+    if (reopenBoxes) {
+        PoNo.setEnabled(true);
+        GrnNo.setEnabled(true);
+    }
     adoPoNo.SetRecordSource(s.SqlText);
-    RefreshOrderList();
+    RefreshOrderList(true);
     if (!reopenBoxes) return;
     adoGrn.SetRecordSource("Select * from PurchaseMaster where  types=" + std::to_string(type_) +
                            rules::goods_received::TakenBackListCondition(type_));
-    RefreshNoteList();
-    PoNo.setEnabled(true);
-    GrnNo.setEnabled(true);
+    RefreshNoteList(true);
 }
 
 std::string frmPurchase::MarketSupplierName() const {

@@ -89,8 +89,9 @@ void KeepFittedWidths(ui::Adodc& source, ui::DataGrid& grid) {
 
 void frmPurchaseOrder::PoRefresh_Click() {
     ui::BusyCursor busy;
-    ShowDocumentList(AllOrdersList(docType_));
+    // given back first: the list's fill holds it until the list is whole
     PoNo.setEnabled(true);
+    ShowDocumentList(AllOrdersList(docType_), true);
     if (!adoItems.RecordSource().empty()) adoItems.Refresh();
 }
 
@@ -111,12 +112,13 @@ void frmPurchaseOrder::RunHeaderList(const std::string& sqlText) {
     auto shown = [this](const std::exception& e) {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
     };
+    // given back first: the list's fill holds it until the list is whole
+    PoNo.setEnabled(true);
     try {
-        ShowDocumentList(sqlText);
+        ShowDocumentList(sqlText, true);
     } catch (const std::exception& e) {
         shown(e);
     }
-    PoNo.setEnabled(true);
     try {
         if (!adoItems.RecordSource().empty()) adoItems.Refresh();
     } catch (const std::exception& e) {

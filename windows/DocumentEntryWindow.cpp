@@ -135,10 +135,13 @@ void DocumentEntryWindow::NextPoNo() {
     controls_.number->SetText(rules::documents::NextSeriesNumber(supplier, highest));
 }
 
-void DocumentEntryWindow::ShowDocumentList(const std::string& sqlText) {
+void DocumentEntryWindow::ShowDocumentList(const std::string& sqlText, bool offThread) {
     Session().SqlText = sqlText;
     controls_.numberList->SetRecordSource(sqlText);
-    controls_.numberList->Refresh();
+    if (offThread)
+        RefreshOffThread(*controls_.numberList);
+    else
+        controls_.numberList->Refresh();
 }
 
 void DocumentEntryWindow::ShowDocumentItems(const char* order) {

@@ -183,8 +183,11 @@ class DocumentEntryWindow : public SessionWindow, public ItemPickerClient {
     long long ChosenSupplierId() const;
     void GoToCell(int row, std::string_view col);
     void NextRow(std::string_view col);
-    // Shows a query's documents in the number box's list.
-    void ShowDocumentList(const std::string& sqlText);
+    // Shows a query's documents in the number box's list. offThread: read
+    // off the window's thread (a year's documents, every one listed), the
+    // number box waiting disabled until the list is whole; a short list is
+    // in when this returns, and a failing query is told when it fails.
+    void ShowDocumentList(const std::string& sqlText, bool offThread = false);
     // Shows the items of the number box's document's lines in the "Change
     // Items" grid, in the given order.
     void ShowDocumentItems(const char* order);

@@ -92,6 +92,11 @@ class PagedReport {
     // as plain text; its pages are the pages counted here).
     std::unique_ptr<QTextDocument> WholeDocument() const;
 
+    // What holds the report's lines and its rows, the bulk of its memory:
+    // a holder that lets the report go elsewhere (sql::FreeElsewhere) keeps
+    // it, so that the report itself goes at once. It makes no QObject.
+    std::shared_ptr<const void> Bulk() const { return fit_; }
+
   private:
     struct PageStart {
         size_t line = 0;        // the report line the page starts in

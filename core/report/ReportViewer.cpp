@@ -1,5 +1,7 @@
 #include "core/report/ReportViewer.h"
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,19 +17,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <set>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "core/report/PageView.h"
@@ -35,6 +32,7 @@
 #include "core/report/PartFile.h"
 #include "core/report/PrintRun.h"
 #include "core/report/Render.h"
+#include "core/sql/Freeing.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 
 namespace report {
@@ -51,14 +49,6 @@ const size_t kCountStep = 500;
 
 std::atomic<int> sliceMs{kSliceMs};
 
-// The memory a report's lines and pages took goes back to the system: the
-// allocator keeps what is freed for the process otherwise (and the thread
-// that laid the report out had heaps of its own).
-void GiveMemoryBack() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 }  // namespace
 
 // A report laid out and fitted to its pages off the window's thread. The
@@ -140,12 +130,39 @@ ReportViewer::~ReportViewer() {
         job_->watch.stop = true;
         if (job_->thread.joinable()) job_->thread.join();
     }
+    std::vector<std::shared_ptr<const void>> held;
+    // the design goes here; its rows, and those of its subreports, with the
+    // report's lines
+    for (const std::shared_ptr<Design>& d : {source_, reading_}) {
+        if (!d) continue;
+        held.push_back(d->Data());
+        for (const Subreport& sub : d->Subreports())
+            if (sub.design) held.push_back(sub.design->Data());
+    }
+    held.push_back(std::move(job_));
+    held.push_back(std::move(read_));
+    source_.reset();
+    reading_.reset();
+    LetGo(std::move(held));
+}
+
+// The report shown leaves the view, and what holds its lines and rows (with
+// `held`) is freed off the window's thread, the memory given back to the
+// system there: on the window's thread, a year's lines held it most of a
+// second. Every thread that read them has ended (StopWork, the layout's
+// joined): what is handed over is held only here.
+void ReportViewer::LetGo(std::vector<std::shared_ptr<const void>> held) {
     preview_->SetPages(nullptr, {}, {}, 96);
+    if (paged_) held.push_back(paged_->Bulk());
+    if (lines_)
+        held.push_back(std::make_shared<const std::vector<std::string>>(std::move(*lines_)));
+    const bool any = paged_ || lines_ || whole_ ||
+                     std::any_of(held.begin(), held.end(), [](const auto& h) { return h; });
     paged_.reset();
     lines_.reset();
     whole_.reset();
-    source_.reset();
-    GiveMemoryBack();
+    held.erase(std::remove(held.begin(), held.end(), nullptr), held.end());
+    if (any) sql::FreeElsewhere(std::move(held));
 }
 
 void ReportViewer::SetState(State state) {
@@ -197,12 +214,7 @@ bool ReportViewer::Busy() const {
 
 // Nothing shown: no pages, no lines, no search.
 void ReportViewer::Clear() {
-    preview_->SetPages(nullptr, {}, {}, 96);
-    const bool held = paged_ || lines_ || whole_;
-    paged_.reset();
-    lines_.reset();
-    whole_.reset();
-    if (held) GiveMemoryBack();
+    LetGo({});
     foundAt_ = 0;
     foundEnd_ = 0;
     foundLine_.clear();
@@ -214,9 +226,12 @@ void ReportViewer::Clear() {
 // print run or export is left to the caller.
 void ReportViewer::StopWork() {
     ticker_->stop();
+    // rows read, or a layout made, before the stop go as a shown report's
+    // do: off the window's thread
+    std::vector<std::shared_ptr<const void>> held;
     if (read_) {
         read_->Stop();
-        read_.reset();
+        held.push_back(std::move(read_));
     }
     feed_ = nullptr;
     noticeSoFar_ = nullptr;
@@ -224,8 +239,9 @@ void ReportViewer::StopWork() {
     if (job_) {
         job_->watch.stop = true;
         if (job_->thread.joinable()) job_->thread.join();
-        job_.reset();
+        held.push_back(std::move(job_));
     }
+    if (!held.empty()) sql::FreeElsewhere(std::move(held));
     HideProgress();
 }
 

@@ -268,6 +268,7 @@ class ReportViewer : public QWidget {
     void GoToPage(int page);
     void UpdatePageCounter();
     void Clear();
+    void LetGo(std::vector<std::shared_ptr<const void>> held);
     void Begin(std::shared_ptr<PagedReport::Fitted> fitted);
     void Tick();
     void AllCounted();

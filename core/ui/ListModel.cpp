@@ -2,12 +2,10 @@
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
+#include "core/sql/Freeing.h"
 #include "core/sql/Names.h"
 
 namespace ui {
@@ -315,24 +313,26 @@ namespace {
 // Rows enough that giving their memory back is worth a walk of the heap.
 constexpr size_t kManyRows = 10000;
 
-// Hands the heap's free pages back to the system. A long list's rows are
-// many small blocks; when a new list has been read beside them and they go,
-// the heap keeps their pages, so that each refill of a long list would leave
-// the program a list larger.
-void GiveBackFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+// A long list's rows are many small blocks; when a new list has been read
+// beside them and they go, the heap keeps their pages, so that each refill
+// of a long list would leave the program a list larger. They are freed and
+// the pages given back off the window's thread (sql::FreeElsewhere): the
+// walk of a heap that held a year's rows takes a good part of a second.
+void LetGo(std::vector<PackedRow>& rows) {
+    if (rows.size() < kManyRows) {
+        rows.clear();
+        return;
+    }
+    sql::FreeElsewhere({std::make_shared<const std::vector<PackedRow>>(std::move(rows))});
+    rows.clear();
 }
 
 }  // namespace
 
 void ListModel::RemoveAll() {
     HideRows();
-    const size_t dropped = rows_.size();
-    rows_.clear();
+    LetGo(rows_);
     rows_.shrink_to_fit();
-    if (dropped >= kManyRows) GiveBackFreedMemory();
 }
 
 void ListModel::SetRows(const std::vector<Row>& rows) {
@@ -348,10 +348,9 @@ void ListModel::SetRows(RowBatch rows) {
 
 void ListModel::SetPackedRows(std::vector<PackedRow> rows) {
     HideRows();
-    const size_t dropped = rows_.size();
+    LetGo(rows_);
     rows_ = std::move(rows);
     rows_.shrink_to_fit();
-    if (dropped >= kManyRows) GiveBackFreedMemory();
     if (redraw_) ShowRows();
 }
 

@@ -4,17 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 
 #include "FloorTestShop.h"
 #include "core/DocumentReport.h"
+#include "core/ListFill.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/ui/Keys.h"
+#include "fixtures/HeldLists.h"
 #include "fixtures/ShopDb.h"
 #include "floor/FloorOpen.h"
 #include "rules/StockLedger.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -154,6 +159,41 @@ TEST_F(FloorOpenTest, EveryListShowsOnlyTheWindowsOwnType) {
         EXPECT_EQ(Listed(*win), c.listed);
         EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
     }
+}
+
+// "::" lists the window's documents again off the window's thread: held at
+// the gate, the number box waits disabled while the window handles its
+// events and takes typing; once read, it lists exactly the window's
+// documents. Read on the window's thread, the click held it for the whole
+// read.
+TEST_F(FloorOpenTest, TheDocumentButtonListsOffTheWindowsThread) {
+    fixtures::HeldLists held(session);
+    auto win = NewWindow(kSaleToFloor);
+    held.gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*win); }));
+    held.gate->Close();
+    win->show();
+    auto* button = win->findChild<ui::CommandButton*>("PoRefresh");
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return held.gate->Waiting() == 1; }, 10000))
+        << "the list was not read off the window's thread";
+    EXPECT_TRUE(core::FillingLists(*win));
+    EXPECT_FALSE(win->PoNo.isEnabled());
+    bool posted = false;
+    QTimer::singleShot(0, win.get(), [&] { posted = true; });
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return posted; }));
+    win->SearchV.setFocus();
+    QTest::keyClicks(&win->SearchV, "200");
+    EXPECT_EQ(win->SearchV.Text(), "200");
+
+    held.gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*win); }));
+    Strings expected = Rows("SELECT PoNo || '/' || Types FROM PoMasterView WHERE Types = 5");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Listed(*win), expected);
+    EXPECT_EQ(expected, (Strings{"4000001/5", "7000001/5"}));
+    EXPECT_TRUE(win->PoNo.isEnabled());
 }
 
 TEST_F(FloorOpenTest, TheLineSearchTakesOnlyAColumnOfTheList) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 
 #include "core/ListFill.h"
@@ -71,6 +72,69 @@ TEST_F(GrnWindowTest, TheOrderAndNoteListsAreReadOffTheWindowsThread) {
     EXPECT_EQ(w->LoadedOrderNo(), 7000001);
     ASSERT_EQ(w->GrdDetails.Rows(), 1);
     EXPECT_EQ(w->GrdDetails.CellText(0, "BarCode"), "100");
+}
+
+// The two "::" buttons list a year's orders (every order, or those not yet
+// received) and the notes again off the window's thread, as the opening
+// does: held at the gate, the boxes wait disabled while the window handles
+// its events and takes typing; once read, each box lists exactly the rows of
+// its query. Read on the window's thread, the click held it for the whole
+// read.
+TEST_F(GrnWindowTest, TheOrderButtonsListOffTheWindowsThread) {
+    AddOrder(7000001, 7, 45, 5, {{100, 10, 0, 0, 4.5, 0}});
+    AddOrder(4000003, 4, 40, 0, {{100, 1, 0, 0, 4, 0}}, "12/03/2011");
+    AddOrder(4000004, 4, 40, 0, {{100, 2, 0, 0, 4, 0}}, "02/11/2011", 4000001);
+    AddOrder(4000005, 4, 0, 0, {}, "03/11/2011");
+    Exec(
+        "insert into Purchase (GrnNo, Types, GrnDate, SupplierId, Total) values "
+        "(4000001, 1, '02/11/2011', 4, 8), (7000001, 1, '12/03/2011', 7, 45)");
+    struct Case {
+        const char* button;
+        std::string orders;  // the query whose rows the order box lists, in its order
+    };
+    const Case cases[] = {
+        {"PoRefresh", "SELECT PoNo FROM PoMasterView WHERE types = 1 ORDER BY SupplierName, PoNo"},
+        {"btnUnPostPo",
+         "SELECT PoNo FROM PoMasterView WHERE GrnNo = 0 AND Types = 1 AND NOT Total = 0 "
+         "ORDER BY SupplierName, PoNo"},
+    };
+    fixtures::HeldLists held(session);
+    auto w = NewWindow();
+    held.gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
+    w->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        held.gate->Close();
+        w->Billno.SetText("");
+        auto* button = w->findChild<ui::CommandButton*>(c.button);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return held.gate->Waiting() == 2; }, 10000))
+            << "the lists were not read off the window's thread";
+        EXPECT_TRUE(core::FillingLists(*w));
+        EXPECT_FALSE(w->PoNo.isEnabled());
+        EXPECT_FALSE(w->GrnNo.isEnabled());
+        // the window's thread handles its events meanwhile, and takes typing
+        bool posted = false;
+        QTimer::singleShot(0, w.get(), [&] { posted = true; });
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return posted; }));
+        w->Billno.setFocus();
+        QTest::keyClicks(&w->Billno, "B-7");
+        EXPECT_EQ(w->Billno.Text(), "B-7");
+
+        held.gate->Open();
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
+        EXPECT_EQ(ListedOrders(*w), Rows(c.orders));
+        std::vector<std::string> notes =
+            Rows("SELECT GrnNo, Types FROM PurchaseMaster WHERE types = 1");
+        std::sort(notes.begin(), notes.end());
+        EXPECT_EQ(ListedNotes(*w), notes);
+        EXPECT_TRUE(w->PoNo.isEnabled());
+        EXPECT_TRUE(w->GrnNo.isEnabled());
+    }
+    // the lists differ: the buttons are told apart
+    EXPECT_NE(Rows(cases[0].orders), Rows(cases[1].orders));
 }
 
 TEST_F(GrnWindowTest, TheEntryGridHasItsNineteenColumnsInOrder) {

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
 
+#include "core/ListFill.h"
 #include "core/ui/Keys.h"
 #include "fixtures/FailingConnection.h"
+#include "fixtures/HeldLists.h"
 #include "purchase_orders/OrderOpen.h"
 #include "purchase_orders/OrderTestShop.h"
+#include "tests/fixtures/Waits.h"
 
 namespace {
 
@@ -131,6 +135,59 @@ TEST_F(OrderOpenTest, EachListShowsItsOrdersOfTheWindowsTypeOnly) {
         EXPECT_EQ(Listed(), c.expected);
         EXPECT_EQ(prompt.Count(), 0);
     }
+}
+
+// The "::" buttons list the orders again off the window's thread: held at
+// the gate, the number box waits disabled while the window handles its
+// events and takes typing; once read, it lists exactly its orders. Read on
+// the window's thread, the click held it for the whole read.
+TEST_F(OrderOpenTest, TheListButtonsListOffTheWindowsThread) {
+    fixtures::HeldLists held(session);
+    w = NewWindow();
+    w->chkAuto.SetValue(0);
+    held.gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
+    w->show();
+    struct Case {
+        const char* button;
+        Strings expected;
+    };
+    auto plain = [&](const std::string& sql) {
+        Strings v = Rows(sql);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const Case cases[] = {
+        {"PoRefresh", plain("SELECT PoNo FROM PoMaster WHERE Types = 1")},
+        {"btnUnPost", plain("SELECT PoNo FROM PoMaster WHERE Types = 1 AND GrnNo = 0")},
+        {"btnNotZero", {"4000001", "7000001", "7000002"}},
+        {"UpPostedItems", {"4000001", "7000001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        held.gate->Close();
+        auto* button = w->findChild<ui::CommandButton*>(c.button);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return held.gate->Waiting() == 1; }, 10000))
+            << "the list was not read off the window's thread";
+        EXPECT_FALSE(w->PoNo.isEnabled());
+        bool posted = false;
+        QTimer::singleShot(0, w.get(), [&] { posted = true; });
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return posted; }));
+        w->SearchV.SetText("");
+        w->SearchV.setFocus();
+        QTest::keyClicks(&w->SearchV, "55");
+        EXPECT_EQ(w->SearchV.Text(), "55");
+
+        held.gate->Open();
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
+        EXPECT_EQ(Listed(), c.expected);
+        EXPECT_TRUE(w->PoNo.isEnabled());
+        EXPECT_EQ(prompt.Count(), 0);
+    }
+    EXPECT_EQ(cases[0].expected, (Strings{"4000001", "4000002", "7000001", "7000002"}));
+    EXPECT_EQ(cases[1].expected, (Strings{"4000001", "7000001"}));
 }
 
 TEST_F(OrderOpenTest, QuotesInTheSearchValueAndSupplierNameAreSafe) {

@@ -45,6 +45,7 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/DbError.h"
 #include "core/sql/ForwardingConnection.h"
+#include "core/sql/Freeing.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/TempFolder.h"
@@ -331,6 +332,64 @@ TEST_F(ShowReportTest, ALongReadGoesOnOffTheWindowsThreadAndCancelStopsIt) {
     }
     // the connection the program works on is free and unchanged
     EXPECT_EQ(s.MainConnection->Execute(kItemQuery).RecordCount(), 2);
+}
+
+// Closing the report window lets its report go off the window's thread:
+// with the freeing held at a gate, the window is gone and its thread
+// handles events while the report's rows are still held; once the gate
+// opens they are freed. Freed on the window's thread, the close held it
+// until every row was freed and the heap walked (most of a second for a
+// year's lines).
+TEST_F(ShowReportTest, AClosedReportIsLetGoOffTheWindowsThread) {
+    AddItems(300);
+    s.MainConnection->Execute(
+        "INSERT INTO Items VALUES ('\u0634\u0627\u06cc \u0633\u0628\u0632', 9.5)");
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int held = 0;
+    sql::HoldFreeing hold([&] {
+        std::unique_lock<std::mutex> l(lock);
+        ++held;
+        changed.notify_all();
+        changed.wait(l, [&] { return open; });
+    });
+    auto design = reports->New("TestItemList");
+    ShowReport(s, design, kItemQuery, {});
+    ASSERT_TRUE(
+        fixtures::WaitUntil([&] { return Viewer().CurrentState() == ReportViewer::State::Shown; }));
+    // the report's rows are the plain query's
+    ASSERT_TRUE(design->Data());
+    EXPECT_EQ(design->Data()->RecordCount(),
+              s.MainConnection->Execute("SELECT COUNT(*) FROM Items").Field(0).Int());
+    EXPECT_EQ(design->Data()->RecordCount(), 303);  // two items of the shop, 300, one more
+    const std::weak_ptr<const sql::Recordset> rows = design->Data();
+    design.reset();  // the report window holds it alone
+    {
+        std::lock_guard<std::mutex> l(lock);
+        held = 0;
+    }
+    QPointer<frmPrint> window = reports->OpenViewer();
+    window->show();
+    QTest::keyClick(window.data(), Qt::Key_Escape);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return window.isNull(); }));
+    {
+        std::unique_lock<std::mutex> l(lock);
+        ASSERT_TRUE(changed.wait_for(l, std::chrono::seconds(30), [&] { return held > 0; }))
+            << "the report was not let go off the window's thread";
+    }
+    // the window's thread goes on while the rows wait to be freed
+    bool posted = false;
+    QTimer::singleShot(0, [&] { posted = true; });
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return posted; }));
+    EXPECT_FALSE(rows.expired());
+    {
+        std::lock_guard<std::mutex> l(lock);
+        open = true;
+    }
+    changed.notify_all();
+    sql::WaitFreed();
+    EXPECT_TRUE(rows.expired());
 }
 
 // A sheet whose rows the rules make with several statements (a work table
