@@ -799,7 +799,8 @@ int main(int argc, char** argv) {
         };
         k.done = [listed](report::Design& d) {
             for (const auto& [name, text] :
-                 rules::orders::StockListReport(listed->plan, "Bench Shop", listed->stockNote).texts)
+                 rules::orders::StockListReport(listed->plan, "Bench Shop", listed->stockNote)
+                     .texts)
                 if (name == "ListName" || name == "StockNote") d.SetText(name, text);
             *listed = rules::orders::StockListMade();
         };

@@ -631,19 +631,19 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
                   purchaseAt = rs->RequiredField("PurchaseQty"),
                   saleAt = rs->RequiredField("SaleQty");
         while (rs->Next())
-            stored.push_back({NumberOfField(rs->Field(barcodeAt)), sql::Value(rs->Field(purchaseAt)),
-                              sql::Value(rs->Field(saleAt))});
+            stored.push_back({NumberOfField(rs->Field(barcodeAt)),
+                              sql::Value(rs->Field(purchaseAt)), sql::Value(rs->Field(saleAt))});
         stored.shrink_to_fit();
         // by barcode; of two items of one barcode the one read last counts
-        std::stable_sort(stored.begin(), stored.end(),
-                         [](const StoredQty& a, const StoredQty& b) { return a.barcode < b.barcode; });
+        std::stable_sort(stored.begin(), stored.end(), [](const StoredQty& a, const StoredQty& b) {
+            return a.barcode < b.barcode;
+        });
     }
     auto storedOf = [&](double barcode) -> const StoredQty* {
         const auto after =
             std::upper_bound(stored.begin(), stored.end(), barcode,
                              [](double b, const StoredQty& q) { return b < q.barcode; });
-        return after != stored.begin() && (after - 1)->barcode == barcode ? &*(after - 1)
-                                                                          : nullptr;
+        return after != stored.begin() && (after - 1)->barcode == barcode ? &*(after - 1) : nullptr;
     };
     std::optional<sql::Transaction> tx;
     if (!aside) tx.emplace(c);
@@ -681,8 +681,8 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
     int written = 0;
     for (const QtyWrite& w : writes) {
         const char* column = w.bought ? "PurchaseQty" : "SaleQty";
-        const std::string update = std::string(" Update Items Set ") + column + "=" +
-                                   Num(w.qty) + " where barcode=" + Num(w.barcode);
+        const std::string update = std::string(" Update Items Set ") + column + "=" + Num(w.qty) +
+                                   " where barcode=" + Num(w.barcode);
         if (!compare)
             c.Execute(update);
         else if (w.held.IsNull())

@@ -163,7 +163,7 @@ class SqliteConnection : public Connection {
     sqlite3* db_ = nullptr;
     int depth_ = 0;
     int cacheKiB_ = kDefaultCacheKiB;
-    int writeCacheKiB_ = 0;  // a writer's cache while it writes (NewWriter); 0: cacheKiB_
+    int writeCacheKiB_ = 0;       // a writer's cache while it writes (NewWriter); 0: cacheKiB_
     std::unique_ptr<Impl> impl_;  // after db_: it holds a reference to it
 };
 
