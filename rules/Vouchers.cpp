@@ -514,10 +514,34 @@ VoucherSaveResult Save(sql::Connection& c, const VoucherSave& s) {
 
 // ---- Lists and the search ----
 
-const char* const kLiveVoucherList =
-    " Select * from  MultiVouchers where Billno=0  Order by VCode ";
-const char* const kVoidVoucherList =
-    " Select * from  MultiVouchers where Billno=-1  Order by VCode ";
+// The two lists give the rows and columns of the shop's view MultiVouchers
+// ("Select * from MultiVouchers where Billno=... Order by VCode"); the view
+// itself is left as the shop keeps it, since other programs read it. It
+// joins a voucher's party code (a number column) to the party's code (a
+// text column): SQLite compares the two as numbers where the text reads as
+// one ("007", " 7" and "7.0" all find 7) and as texts otherwise ("A7"), so
+// no index serves that join, and a year's vouchers were first copied into
+// a temporary index of their own at every read. Here each side's distinct
+// codes are first paired with their parties by that same comparison (a few
+// hundred codes against a few hundred parties), and every voucher then
+// finds its code among those pairs by its own stored value: the same rows,
+// whatever the codes hold. TOP keeps SQLite from merging a pairing into the
+// outer join, which would bring back the comparison per voucher and party.
+#define BO_VOUCHER_PARTIES(side)                                         \
+    "(SELECT TOP 2147483647 k.Code, p.PNAME FROM (SELECT DISTINCT " side \
+    " AS Code FROM Vouchers) k INNER JOIN Parties p ON k.Code = p.PCode)"
+#define BO_VOUCHER_LIST(billNo) \
+    "SELECT Vouchers.VCode, CONVERT(char(10), Vouchers.VDate, 103) AS [Date], "              \
+    "Vouchers.Vname, Vouchers.Narration, Dr.PNAME AS ADr, Cr.PNAME AS ACr, Vouchers.Amount, " \
+    "Vouchers.DR, Vouchers.CR, Vouchers.TransType, Vouchers.BILLNO, Vouchers.cDates, "        \
+    "Vouchers.RNo FROM Vouchers INNER JOIN " BO_VOUCHER_PARTIES(                             \
+        "DR") " Dr ON Vouchers.DR = Dr.Code INNER JOIN " BO_VOUCHER_PARTIES("CR")            \
+        " Cr ON Vouchers.CR = Cr.Code WHERE Vouchers.BILLNO=" billNo                         \
+        " ORDER BY Vouchers.VCode"
+const char* const kLiveVoucherList = BO_VOUCHER_LIST("0");
+const char* const kVoidVoucherList = BO_VOUCHER_LIST("-1");
+#undef BO_VOUCHER_LIST
+#undef BO_VOUCHER_PARTIES
 const char* const kPartyList = "SELECT PCode, PNAME,Balance From Parties  ORDER BY PNAME ";
 
 VoucherSearchPlan PlanVoucherSearch(std::string_view column, std::string_view text) {

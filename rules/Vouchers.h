@@ -177,7 +177,9 @@ VoucherSaveResult Save(sql::Connection& c, const VoucherSave& s);
 
 // ---- Lists and the search ----
 
-// The live and the void vouchers of the two list pages.
+// The live and the void vouchers of the two list pages: the rows of the
+// view MultiVouchers with BILLNO 0 and -1, in VCode order, read without
+// the view's join of every voucher to every party.
 extern const char* const kLiveVoucherList;
 extern const char* const kVoidVoucherList;
 

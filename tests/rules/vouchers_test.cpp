@@ -4,6 +4,7 @@
 #include "rules/Vouchers.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDate>
 #include <algorithm>
@@ -797,6 +798,121 @@ TEST_F(VoucherSearchTest, TheTwoLists) {
     // voucher 5 names a party without a Parties row: in neither list
     EXPECT_EQ(numbers(rules::accounts::kLiveVoucherList), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(numbers(rules::accounts::kVoidVoucherList), (std::vector<int>{4}));
+}
+
+// The lists give the rows of the shop's view MultiVouchers, whose join
+// compares a voucher's number-typed party code with the party's text code:
+// as numbers where the text reads as one, as texts (byte for byte)
+// otherwise. Party codes as shops hold them: leading zeros, a blank before,
+// a decimal point, an exponent, letters in either case, an empty code, a
+// code that starts with a number; voucher codes stored as numbers, as
+// texts, as a fraction and as NULL, on either side. Each case's names are
+// worked out by hand, and the list's rows equal the view's.
+TEST_F(VoucherSearchTest, TheListsGiveTheViewsRowsWhateverTheCodesHold) {
+    for (const auto& [code, name] :
+         std::vector<std::pair<std::string, std::string>>{{"7", "سبعة"},
+                                                          {" 7", "Spaced seven"},
+                                                          {"7.0", "Seven point"},
+                                                          {"7.50", "Seven and a half"},
+                                                          {"1e1", "Ten"},
+                                                          {"A7", "Letter seven"},
+                                                          {"a7", "small seven"},
+                                                          {"", "بلا رمز"},
+                                                          {"7x", "Seven x"}})
+        AddParty(code, name);
+    Exec("delete from Vouchers");
+    sqlite3* h = db->Handle();
+    // DR and CR as SQLite stores them (written past the layer, as an older
+    // program may have left them)
+    struct Stored {
+        int vcode;
+        const char* dr;
+        const char* cr;
+        int billNo;
+    } stored[] = {
+        {1, "7", "101", 0},   {2, "'A7'", "101", 0},   {3, "'a7'", "101", 0},
+        {4, "''", "101", 0},  {5, "NULL", "101", 0},   {6, "7.5", "101", 0},
+        {7, "10", "101", 0},  {8, "'7x'", "101", 0},   {9, "'007'", "101", 0},
+        {10, "101", "7", 0},  {11, "'A1'", "''", 0},   {12, "102", "8", 0},
+        {13, "7", "102", -1}, {14, "' 7 '", "102", 0}, {15, "1.0", "'A1'", 0},
+    };
+    for (const Stored& v : stored) {
+        const std::string insert =
+            "INSERT INTO Vouchers (VCode, VDate, Vname, Narration, DR, CR, Amount, BILLNO, "
+            "TransType, Store, cDates, Post, RNo) VALUES (" +
+            std::to_string(v.vcode) + ", '2011-06-05 00:00:00', 'Journal Voucher', 'قيد " +
+            std::to_string(v.vcode) + "', " + v.dr + ", " + v.cr + ", 50, " +
+            std::to_string(v.billNo) + ", 'JV', 'Main Store', '2011-06-05 00:00:00', 0, 0)";
+        ASSERT_EQ(sqlite3_exec(h, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(h) << "\n"
+            << insert;
+    }
+    // Every stored 7 (and ' 7 ', '007' stored as the number they read as)
+    // finds "7", "007", " 7" and "7.0"; texts find their own bytes only.
+    const std::vector<std::string> seven = {"Cash", "Seven point", "Spaced seven", "سبعة"};
+    std::vector<std::string> live;
+    auto with = [&](int vcode, const std::vector<std::string>& drs,
+                    const std::vector<std::string>& crs) {
+        for (const std::string& d : drs)
+            for (const std::string& c : crs)
+                live.push_back(std::to_string(vcode) + "|" + d + "|" + c);
+    };
+    with(1, seven, {"Karim Stores"});
+    with(2, {"Letter seven"}, {"Karim Stores"});
+    with(3, {"small seven"}, {"Karim Stores"});
+    with(4, {"بلا رمز"}, {"Karim Stores"});
+    with(6, {"Seven and a half"}, {"Karim Stores"});
+    with(7, {"Ten"}, {"Karim Stores"});
+    with(8, {"Seven x"}, {"Karim Stores"});
+    with(9, seven, {"Karim Stores"});
+    with(10, {"Karim Stores"}, seven);
+    with(11, {"Old Ledger"}, {"بلا رمز"});
+    with(14, seven, {"Bilal Traders"});
+    std::vector<std::string> voided;
+    for (const std::string& d : seven) voided.push_back("13|" + d + "|Bilal Traders");
+    struct List {
+        const char* list;
+        const char* view;
+        std::vector<std::string> named;  // VCode|ADr|ACr, sorted
+    } lists[] = {
+        {rules::accounts::kLiveVoucherList,
+         " Select * from  MultiVouchers where Billno=0  Order by VCode ", live},
+        {rules::accounts::kVoidVoucherList,
+         " Select * from  MultiVouchers where Billno=-1  Order by VCode ", voided},
+    };
+    for (List& l : lists) {
+        SCOPED_TRACE(l.view);
+        const std::vector<std::string> rows = Rows(l.list);
+        std::vector<std::string> named, codes;
+        for (const std::string& r : rows) {
+            std::vector<std::string> f;
+            for (size_t at = 0, bar;; at = bar + 1) {
+                bar = r.find('|', at);
+                f.push_back(r.substr(at, bar == std::string::npos ? bar : bar - at));
+                if (bar == std::string::npos) break;
+            }
+            ASSERT_EQ(f.size(), 13u) << r;
+            named.push_back(f[0] + "|" + f[4] + "|" + f[5]);
+            codes.push_back(f[0]);
+        }
+        std::sort(named.begin(), named.end());
+        std::sort(l.named.begin(), l.named.end());
+        EXPECT_EQ(named, l.named);
+        // the view's rows, column for column, in the same VCode order
+        std::vector<std::string> view = Rows(l.view), viewCodes;
+        for (const std::string& r : view) viewCodes.push_back(r.substr(0, r.find('|')));
+        EXPECT_EQ(codes, viewCodes);
+        std::vector<std::string> sorted = rows;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(view.begin(), view.end());
+        EXPECT_EQ(sorted, view);
+    }
+    // the same columns under the same names as the view's
+    sql::Recordset listRs = db->Execute(rules::accounts::kLiveVoucherList);
+    sql::Recordset viewRs = db->Execute(lists[0].view);
+    ASSERT_EQ(listRs.FieldCount(), viewRs.FieldCount());
+    for (int i = 0; i < listRs.FieldCount(); ++i)
+        EXPECT_EQ(listRs.FieldName(i), viewRs.FieldName(i));
 }
 
 TEST(VoucherTypes, TheTenInTheirOrder) {
