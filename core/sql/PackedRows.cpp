@@ -124,8 +124,8 @@ std::uint32_t PackedRows::SharedTexts::Of(std::string_view s, bool& added) {
     PutLength(kText, s.size(), bytes);
     bytes.insert(bytes.end(), s.begin(), s.end());
     if (blocks_.empty() || tail_ + bytes.size() > blockSize_) {
-        blockSize_ = std::max(blocks_.empty() ? kFirstBlock : std::min(blockSize_ * 2, kLargestBlock),
-                              bytes.size());
+        blockSize_ = std::max(
+            blocks_.empty() ? kFirstBlock : std::min(blockSize_ * 2, kLargestBlock), bytes.size());
         blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockSize_));
         tail_ = 0;
     }
@@ -221,12 +221,14 @@ void PackedRows::Encode(const Value& v, int field, std::vector<unsigned char>& o
                 const std::uint32_t n = texts_.Of(s, added);
                 ++f.seen;
                 f.added += added ? 1 : 0;
-                if (f.seen >= kJudgedAfter && std::uint64_t{f.added} * 4 > std::uint64_t{f.seen} * 3)
+                if (f.seen >= kJudgedAfter &&
+                    std::uint64_t{f.added} * 4 > std::uint64_t{f.seen} * 3)
                     f.shared = false;
                 const int bytes = NumberBytes(n);
                 out.push_back(static_cast<unsigned char>(
                     (v.kind() == Value::Kind::Date ? kSharedDate : kSharedText) | bytes));
-                for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(n >> (8 * i)));
+                for (int i = 0; i < bytes; ++i)
+                    out.push_back(static_cast<unsigned char>(n >> (8 * i)));
                 return;
             }
             PutLength(StringTag(v.kind()), s.size(), out);

@@ -355,10 +355,11 @@ TEST(PackedRecordset, HoldsRepeatedTextsOnceAndGivesBackEveryRowOfTheQuery) {
         "Description TEXT, Narration TEXT, Qty REAL, Total REAL)");
     const char* days[] = {"2024-03-07 00:00:00", "2024-07-03 00:00:00", "2024-11-12 00:00:00",
                           "2024-12-11 09:30:00"};
-    const char* departments[] = {"Grocery", "\u0623\u0644\u0628\u0627\u0646",
-                                 "\u062e\u0636\u0631\u0648\u0627\u062a \u0648\u0641\u0648\u0627\u0643\u0647",
-                                 "Tea"};
-    const char* items[] = {"Rice 5kg", "\u062d\u0644\u064a\u0628 \u0637\u0627\u0632\u062c 1 \u0644\u062a\u0631",
+    const char* departments[] = {
+        "Grocery", "\u0623\u0644\u0628\u0627\u0646",
+        "\u062e\u0636\u0631\u0648\u0627\u062a \u0648\u0641\u0648\u0627\u0643\u0647", "Tea"};
+    const char* items[] = {"Rice 5kg",
+                           "\u062d\u0644\u064a\u0628 \u0637\u0627\u0632\u062c 1 \u0644\u062a\u0631",
                            "Brown loaf", "\u0632\u064a\u062a 1 \u0644\u062a\u0631"};
     sql::Transaction t(c);
     int line = 0;
@@ -370,9 +371,9 @@ TEST(PackedRecordset, HoldsRepeatedTextsOnceAndGivesBackEveryRowOfTheQuery) {
                               {sql::Value::Date(day), sql::Value(types), sql::Value(department),
                                sql::Value(std::string(k % 2 ? "A1" : "B22")),
                                sql::Value(std::string(items[(k + types) % 4])),
-                               line % 9 == 0 ? sql::Value()
-                                             : sql::Value("\u062f\u0641\u0639\u0629 " +
-                                                          std::to_string(line)),
+                               line % 9 == 0
+                                   ? sql::Value()
+                                   : sql::Value("\u062f\u0641\u0639\u0629 " + std::to_string(line)),
                                sql::Value(1.0 + k % 3), sql::Value(0.25 * line)});
     t.Commit();
     const std::string query =
@@ -402,7 +403,8 @@ TEST(PackedRecordset, HoldsRepeatedTextsOnceAndGivesBackEveryRowOfTheQuery) {
             const sql::Value v = packed.At(row, f);
             if (v.StringView().size() <= 14) continue;
             ++longer;
-            const auto [at, first] = held.emplace(std::string(v.StringView()), v.StringView().data());
+            const auto [at, first] =
+                held.emplace(std::string(v.StringView()), v.StringView().data());
             if (!first) {
                 ASSERT_EQ(v.StringView().data(), at->second)
                     << plain.FieldName(f) << " of row " << row;
