@@ -594,8 +594,8 @@ struct QtyWrite {
 
 // Whether a stored quantity is already the one the refresh's update would
 // leave: a number equal to the literal the update sends.
-bool HoldsAlready(const sql::Value& stored, double qty) {
-    return stored.IsNumber() && stored.Number() == sql::LeadingNumber(Num(qty));
+bool HoldsAlready(const sql::Value& stored, const std::string& literal) {
+    return stored.IsNumber() && stored.Number() == sql::LeadingNumber(literal);
 }
 }  // namespace
 
@@ -627,6 +627,7 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
             const char* column = bought ? "PurchaseQty" : "SaleQty";
             const double qty = FieldNumber(rs, "Qty") * (bought ? 1 : -1);
             const std::string barcode = Num(FieldNumber(rs, "BarCode"));
+            const std::string literal = Num(qty);
             sql::Value held;
             if (const auto at = stored.find(barcode); at != stored.end()) {
                 held = bought ? at->second.first : at->second.second;
@@ -635,9 +636,9 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
                 // write lock is held only for the quantities that moved.
                 // Were it changed meanwhile, the compared update below
                 // would find it changed and leave it: nothing either.
-                if (HoldsAlready(held, qty)) continue;
+                if (HoldsAlready(held, literal)) continue;
             }
-            writes.push_back({std::string(" Update Items Set ") + column + "=" + Num(qty) +
+            writes.push_back({std::string(" Update Items Set ") + column + "=" + literal +
                                   " where barcode=" + barcode,
                               column, std::move(held)});
         }
