@@ -36,6 +36,11 @@
 // (a window function) would add in the shell is told beside it. Both
 // need every row before their first line, so their first page stands
 // against the shell's -list over all rows.
+// The order window's "Department Wise" stock list of every department runs
+// the same two ways: the items' purchased and sold quantities refreshed
+// from the year's stock ledger (on a connection that may write ITEMS, now),
+// then the items read. Its shell side is the list's own query over the
+// items as refreshed.
 // For every report read off the window's thread, Cancel is pressed (the
 // bar's button) half way to its first page: the time until the work's
 // threads have ended (the press returns then).
@@ -86,6 +91,7 @@
 #include "rules/BillReports.h"
 #include "rules/DailySaleReports.h"
 #include "rules/DepartmentReports.h"
+#include "rules/OrderAnalysis.h"
 #include "rules/PurchaseReports.h"
 
 namespace fs = std::filesystem;
@@ -184,6 +190,10 @@ struct Case {
     report::FillRows fill;
     std::function<sql::Recordset()> before;
     std::function<void(report::Design&)> done;
+    // The fill first rewrites tables of the shop (the stock list's
+    // quantities): it runs on a connection that may write them, as the
+    // window has it run (ReportRun::fillRewrites).
+    bool rewrites = false;
     // The shell's query, when it is not the translated run.query, and what
     // it is.
     std::string shellQuery;
@@ -252,6 +262,7 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const Case& k, do
         auto design = run.shared ? reports.Shared(run.design) : reports.New(run.design);
         for (const auto& [name, text] : run.texts) design->SetText(name, text);
         for (const auto& name : run.hidden) design->Suppress(name);
+        for (const auto& name : run.shown) design->Suppress(name, false);
         for (const auto& name : run.hiddenSections) design->SuppressSection(name);
         report::ReportViewer viewer;
         viewer.resize(1366, 700);
@@ -307,7 +318,7 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const Case& k, do
             // the rows read as the program reads a report's rows: off the
             // window's thread through a connection of their own, packed
             std::shared_ptr<report::RowsRead> read =
-                k.fill ? report::StartFillingRows(db, k.fill, *design)
+                k.fill ? report::StartFillingRows(db, k.fill, *design, k.rewrites)
                        : report::StartReadingRows(db, run.query, *design);
             if (!read) {
                 std::fprintf(stderr, "%s: no connection of its own\n", k.name.c_str());
@@ -743,6 +754,58 @@ int main(int argc, char** argv) {
         }
         for (const bool before : {true, false}) {
             k.name = std::string("Department Wise Purchase & Sale (report 3), year, ") +
+                     (before ? "before (on the window's thread)" : "now");
+            k.onThread = before;
+            cases.push_back(k);
+        }
+    }
+    // The order window's "Department Wise" stock list of every department:
+    // the items' purchased and sold quantities refreshed from the stock
+    // ledger, then the items read, on a connection that may write ITEMS (now)
+    // or all on the window's thread (before); once the rows are in, the
+    // heading and the note of what Sold leaves out, as the window sets them.
+    // The shell runs the list's own query (the items as refreshed).
+    if (wanted("stocklist")) {
+        // the days waiting for Post Stock, which the list's note names: a
+        // table the shop's set-up makes (none wait here)
+        if (db.Execute("SELECT count(*) FROM sqlite_master WHERE name = 'BillDate'")
+                .Field(0)
+                .Number() == 0)
+            db.Execute("CREATE TABLE BillDate (SaleDate smalldatetime NULL)");
+        std::string departments;
+        for (sql::Recordset rs = db.Execute("SELECT DepartmentID FROM Department ORDER BY 1");
+             !rs.Eof(); rs.MoveNext())
+            departments += (departments.empty() ? "" : ",") + rs.Field(0).Text();
+        rules::orders::SaleStockBoxes b;
+        b.departmentList = departments;
+        const rules::orders::StockListPlan plan =
+            rules::orders::PlanStockList(rules::orders::kDepartmentStock, b);
+        if (!plan.refusal.empty()) {
+            std::fprintf(stderr, "stock list: %s\n", plan.refusal.c_str());
+            return 1;
+        }
+        auto listed = std::make_shared<rules::orders::StockListMade>();
+        Case k;
+        k.what = "stocklist";
+        k.run = rules::orders::StockListReport(plan, "Bench Shop");
+        k.rewrites = true;
+        k.fill = [plan, listed](sql::Connection& c, const sql::RunWatch& watch) {
+            listed->plan = plan;
+            return rules::orders::MakeStockList(c, *listed, watch);
+        };
+        k.before = [&db, plan, listed] {
+            listed->plan = plan;
+            return rules::orders::MakeStockList(db, *listed);
+        };
+        k.done = [listed](report::Design& d) {
+            for (const auto& [name, text] :
+                 rules::orders::StockListReport(listed->plan, "Bench Shop", listed->stockNote)
+                     .texts)
+                if (name == "ListName" || name == "StockNote") d.SetText(name, text);
+            *listed = rules::orders::StockListMade();
+        };
+        for (const bool before : {true, false}) {
+            k.name = std::string("Department Wise stock list, every department, ") +
                      (before ? "before (on the window's thread)" : "now");
             k.onThread = before;
             cases.push_back(k);

@@ -1,6 +1,8 @@
 #include "rules/OrderAnalysis.h"
 
-#include <map>
+#include <algorithm>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -584,18 +586,31 @@ std::string UnpostedSalesNote(sql::Connection& c) {
 }
 
 namespace {
-// One quantity a refresh writes: its update, and the value it held when read
-// before the sums (null when not read).
+// One quantity a refresh writes, and the value it held when read before the
+// sums (null when not read). A year's refresh of every department reads
+// two a stocked item (hundreds of thousands): each is kept as numbers, its
+// text made as it is written.
 struct QtyWrite {
-    std::string update;
-    const char* column;  // "PurchaseQty" or "SaleQty"
+    double barcode;
+    double qty;
+    bool bought;  // PurchaseQty; else SaleQty
     sql::Value held;
 };
+// An item's quantities as they were stored before the refresh read the
+// ledger, by barcode.
+struct StoredQty {
+    double barcode;
+    sql::Value purchase, sale;
+};
+// A field's value read from its text as a number; null reads 0.
+double NumberOfField(const sql::Value& v) {
+    return v.IsNull() ? 0 : sql::LeadingNumber(v.Text());
+}
 
 // Whether a stored quantity is already the one the refresh's update would
 // leave: a number equal to the literal the update sends.
-bool HoldsAlready(const sql::Value& stored, const std::string& literal) {
-    return stored.IsNumber() && stored.Number() == sql::LeadingNumber(literal);
+bool HoldsAlready(const sql::Value& stored, double qty) {
+    return stored.IsNumber() && stored.Number() == sql::LeadingNumber(Num(qty));
 }
 }  // namespace
 
@@ -604,43 +619,56 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
     const bool aside = !items.empty() && c.TransactionDepth() == 0;
     // Without the write lock first: the quantities as they are stored, then
     // the ledger's sums (seconds over a year), so that saves elsewhere go
-    // on meanwhile.
+    // on meanwhile. Both are streamed, not read whole: only what is
+    // compared and written is kept.
     const std::optional<unsigned long long> before =
         aside ? c.OthersCommits() : std::optional<unsigned long long>();
-    std::map<std::string, std::pair<sql::Value, sql::Value>> stored;
-    if (aside)
-        for (sql::Recordset rs = c.Execute("SELECT BarCode, PurchaseQty, SaleQty FROM Items WHERE "
-                                           "barcode in (" +
-                                           items + ")");
-             !rs.Eof(); rs.MoveNext())
-            stored[Num(FieldNumber(rs, "BarCode"))] = {rs.Field("PurchaseQty"),
-                                                       rs.Field("SaleQty")};
+    std::vector<StoredQty> stored;
+    if (aside) {
+        const std::unique_ptr<sql::RowStream> rs = c.Stream(
+            "SELECT BarCode, PurchaseQty, SaleQty FROM Items WHERE barcode in (" + items + ")");
+        const int barcodeAt = rs->RequiredField("BarCode"),
+                  purchaseAt = rs->RequiredField("PurchaseQty"),
+                  saleAt = rs->RequiredField("SaleQty");
+        while (rs->Next())
+            stored.push_back({NumberOfField(rs->Field(barcodeAt)),
+                              sql::Value(rs->Field(purchaseAt)), sql::Value(rs->Field(saleAt))});
+        stored.shrink_to_fit();
+        // by barcode; of two items of one barcode the one read last counts
+        std::stable_sort(stored.begin(), stored.end(), [](const StoredQty& a, const StoredQty& b) {
+            return a.barcode < b.barcode;
+        });
+    }
+    auto storedOf = [&](double barcode) -> const StoredQty* {
+        const auto after =
+            std::upper_bound(stored.begin(), stored.end(), barcode,
+                             [](double b, const StoredQty& q) { return b < q.barcode; });
+        return after != stored.begin() && (after - 1)->barcode == barcode ? &*(after - 1) : nullptr;
+    };
     std::optional<sql::Transaction> tx;
     if (!aside) tx.emplace(c);
-    std::vector<QtyWrite> writes;
+    std::deque<QtyWrite> writes;
     {
-        sql::Recordset rs = c.Execute(grouping);
-        for (; !rs.Eof(); rs.MoveNext()) {
-            const double types = FieldNumber(rs, "Types");
+        const std::unique_ptr<sql::RowStream> rs = c.Stream(grouping);
+        const int barcodeAt = rs->RequiredField("BarCode"), qtyAt = rs->RequiredField("Qty"),
+                  typesAt = rs->RequiredField("Types");
+        while (rs->Next()) {
+            const double types = NumberOfField(rs->Field(typesAt));
             if (types != 1 && types != 7) continue;
             const bool bought = types == 1;
-            const char* column = bought ? "PurchaseQty" : "SaleQty";
-            const double qty = FieldNumber(rs, "Qty") * (bought ? 1 : -1);
-            const std::string barcode = Num(FieldNumber(rs, "BarCode"));
-            const std::string literal = Num(qty);
+            const double qty = NumberOfField(rs->Field(qtyAt)) * (bought ? 1 : -1);
+            const double barcode = NumberOfField(rs->Field(barcodeAt));
             sql::Value held;
-            if (const auto at = stored.find(barcode); at != stored.end()) {
-                held = bought ? at->second.first : at->second.second;
+            if (const StoredQty* at = storedOf(barcode)) {
+                held = bought ? at->purchase : at->sale;
                 // Most quantities are as the last refresh left them: their
                 // update would change nothing and is left out, so that the
                 // write lock is held only for the quantities that moved.
                 // Were it changed meanwhile, the compared update below
                 // would find it changed and leave it: nothing either.
-                if (HoldsAlready(held, literal)) continue;
+                if (HoldsAlready(held, qty)) continue;
             }
-            writes.push_back({std::string(" Update Items Set ") + column + "=" + literal +
-                                  " where barcode=" + barcode,
-                              column, std::move(held)});
+            writes.push_back({barcode, qty, bought, std::move(held)});
         }
     }
     if (aside) tx.emplace(c);
@@ -652,12 +680,15 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
     const bool compare = aside && (!before || !now || *before != *now);
     int written = 0;
     for (const QtyWrite& w : writes) {
+        const char* column = w.bought ? "PurchaseQty" : "SaleQty";
+        const std::string update = std::string(" Update Items Set ") + column + "=" + Num(w.qty) +
+                                   " where barcode=" + Num(w.barcode);
         if (!compare)
-            c.Execute(w.update);
+            c.Execute(update);
         else if (w.held.IsNull())
-            c.Execute(w.update + " and " + w.column + " is null");
+            c.Execute(update + " and " + column + " is null");
         else
-            c.Execute(w.update + " and " + w.column + "=?", {w.held});
+            c.Execute(update + " and " + column + "=?", {w.held});
         ++written;
     }
     tx->Commit();

@@ -32,4 +32,13 @@ fi
 ./scripts/build.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
+# The tests make thousands of small shop files and sync each write; on a
+# shared disk the syncs are much of their time. They go to a folder in
+# memory where the machine has one (unless TMPDIR names another), removed
+# at the end.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  TMPDIR=$(mktemp -d /dev/shm/backoffice-tests.XXXXXX)
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout "${TIMEOUT:-300}"

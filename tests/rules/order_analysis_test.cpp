@@ -563,7 +563,12 @@ class StockListsTest : public OrderAnalysisTest {
             Saw(text);
             return ForwardingConnection::Execute(text, params);
         }
+        std::unique_ptr<sql::RowStream> Stream(std::string_view text) override {
+            Saw(text);
+            return ForwardingConnection::Stream(text);
+        }
         using ForwardingConnection::Execute;
+        using ForwardingConnection::Stream;
         Strings updates;
 
       private:

@@ -15,6 +15,7 @@
 #include "core/ui/DataCombo.h"
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
+#include "fixtures/Waits.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/frmPurchase.h"
 #include "items/ItemReports.h"
@@ -475,8 +476,13 @@ TEST(EmptyChoiceScreen, EveryListingOfNoRowSaysWhatAndWhyAndWithRowsShowsItsShee
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what + ", with the day's records");
         screen.prompt.Clear();
-        // The last sheet closed, as its frame's close box does.
+        // The last sheet closed, as its frame's close box does, once what
+        // follows it (the bill profit report's margin pass) is done: closed
+        // before, the program rightly says the margins were not updated.
         if (report::frmPrint* viewer = session.reports->OpenViewer()) {
+            ASSERT_TRUE(fixtures::WaitUntil([&] {
+                return !viewer->CRV->Busy() && !viewer->CRV->Following();
+            })) << "the last report's work never ended";
             if (auto* frame = qobject_cast<QMdiSubWindow*>(viewer->parentWidget()))
                 frame->close();
             else

@@ -343,6 +343,65 @@ TEST_F(StreamTest, AWriterWritesTheDatabasesOwnTables) {
     EXPECT_EQ(db_->Execute("SELECT Price FROM T WHERE Id = 2").Number("Price"), 2);
 }
 
+// A writer reads with a reader's page cache, so that a run's long reading
+// and the report rows it reads (SQLite sorts in memory up to the cache's
+// size) hold no more memory than a reader's, and writes with the page cache
+// of the connection it came from, so that its changed pages stay in memory
+// until the commit. Back to the small cache after a commit, a rollback, and
+// a commit that fails; a nested transaction changes nothing.
+TEST_F(StreamTest, AWriterKeepsTheLargePageCacheOnlyWhileItWrites) {
+    db_->Execute("INSERT INTO T (Id, Name, Price) VALUES (10, N'كعك', 2.5)");
+    auto writer = db_->NewWriter();
+    ASSERT_NE(writer, nullptr);
+    auto* w = dynamic_cast<sql::SqliteConnection*>(writer.get());
+    ASSERT_NE(w, nullptr);
+    auto cacheKiB = [&] {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(w->Handle(), "PRAGMA main.cache_size", -1, &st, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+        const long long n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return -n;
+    };
+    const long long reading = 2 * 1024, writing = db_->CacheKiB();
+    ASSERT_GT(writing, reading);
+    EXPECT_EQ(cacheKiB(), reading);
+    EXPECT_EQ(writer->Execute("SELECT count(*) AS n FROM T").Number("n"), 4);
+    EXPECT_EQ(cacheKiB(), reading);
+    writer->BeginTrans();
+    EXPECT_EQ(cacheKiB(), writing);
+    writer->BeginTrans();
+    writer->Execute("UPDATE T SET Price = 3 WHERE Id = 10");
+    writer->CommitTrans();
+    EXPECT_EQ(cacheKiB(), writing);
+    writer->CommitTrans();
+    EXPECT_EQ(cacheKiB(), reading);
+    EXPECT_EQ(db_->Execute("SELECT Price FROM T WHERE Id = 10").Number("Price"), 3);
+    writer->BeginTrans();
+    writer->Execute("DELETE FROM T");
+    writer->RollbackTrans();
+    EXPECT_EQ(cacheKiB(), reading);
+    EXPECT_EQ(db_->Execute("SELECT count(*) AS n FROM T").Number("n"), 4);
+    // a commit that fails (a full disk) leaves the transaction for the
+    // caller to roll back: still writing until then
+    writer->BeginTrans();
+    writer->Execute("UPDATE T SET Price = 4 WHERE Id = 10");
+    sql::SqliteConnection::SetFaultHook(
+        [](std::string_view step) { return step == "commit" ? SQLITE_FULL : 0; });
+    EXPECT_THROW(writer->CommitTrans(), sql::DbError);
+    sql::SqliteConnection::SetFaultHook({});
+    EXPECT_EQ(cacheKiB(), writing);
+    writer->RollbackTrans();
+    EXPECT_EQ(cacheKiB(), reading);
+    EXPECT_EQ(db_->Execute("SELECT Price FROM T WHERE Id = 10").Number("Price"), 3);
+    // the program's own connection and a reader keep theirs
+    EXPECT_EQ(db_->CacheKiB(), writing);
+    auto reader = db_->NewReader();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(dynamic_cast<sql::SqliteConnection*>(reader.get())->CacheKiB(), reading);
+}
+
 // Interrupt stops a statement running on another thread.
 TEST_F(StreamTest, InterruptStopsAReadOnAnotherThread) {
     auto reader = db_->NewReader();

@@ -339,10 +339,24 @@ std::unique_ptr<Connection> SqliteConnection::NewWorker() {
 }
 
 std::unique_ptr<Connection> SqliteConnection::NewWriter() {
-    // Opened as this one is (its busy time-out, settings and page cache): a
-    // write of another window or computer meanwhile waits for it as for this
-    // one, and its scans go as fast.
-    return NewSibling(cacheKiB_);
+    // Opened as this one is (its busy time-out and settings): a write of
+    // another window or computer meanwhile waits for it as for this one.
+    // Its reading goes through a reader's page cache (a scan reads as fast
+    // from the system's cache, and a report's sort keeps to a reader's
+    // memory: SQLite sorts in memory up to the page cache's size); its
+    // writing through this one's, so that its changed pages stay in memory
+    // until the commit and the write lock is held no longer than here.
+    std::unique_ptr<SqliteConnection> writer = NewSibling();
+    if (writer) writer->writeCacheKiB_ = cacheKiB_;
+    return writer;
+}
+
+void SqliteConnection::CacheForWriting(bool writing) {
+    if (writeCacheKiB_ <= 0 || !db_) return;
+    const int kib = writing ? writeCacheKiB_ : cacheKiB_;
+    sqlite3_exec(db_, ("PRAGMA cache_size=" + std::to_string(-kib)).c_str(), nullptr, nullptr,
+                 nullptr);
+    if (!writing) sqlite3_db_release_memory(db_);
 }
 
 void SqliteConnection::Interrupt() {
@@ -381,7 +395,10 @@ void SqliteConnection::BeginTrans() {
     int rc = depth_ == 0 ? BeginOuter()
                          : Step("begin", ("SAVEPOINT bo_tx" + std::to_string(depth_)).c_str());
     if (rc != SQLITE_OK) Fail(rc, "begin");
-    if (depth_ == 0) ++impl_->transactions;
+    if (depth_ == 0) {
+        ++impl_->transactions;
+        CacheForWriting(true);
+    }
     ++depth_;
 }
 
@@ -444,10 +461,14 @@ void SqliteConnection::CommitTrans() {
     if (rc != SQLITE_OK) {
         // A commit that SQLite rolled back itself leaves no transaction;
         // otherwise the transaction stays for the caller to roll back.
-        if (level == 0 && sqlite3_get_autocommit(db_)) depth_ = 0;
+        if (level == 0 && sqlite3_get_autocommit(db_)) {
+            depth_ = 0;
+            CacheForWriting(false);
+        }
         Fail(rc, "commit");
     }
     depth_ = level;
+    if (depth_ == 0) CacheForWriting(false);
 }
 
 void SqliteConnection::RollbackTrans() {
@@ -456,6 +477,7 @@ void SqliteConnection::RollbackTrans() {
     if (level == 0 && sqlite3_get_autocommit(db_)) {
         // nothing to undo when SQLite already rolled back (a failed commit)
         depth_ = 0;
+        CacheForWriting(false);
         AfterRollback();
         return;
     }
@@ -478,6 +500,7 @@ void SqliteConnection::RollbackTrans() {
                       "undid the whole transaction.");
     }
     depth_ = level;
+    if (depth_ == 0) CacheForWriting(false);
     if (SchemaCookie(db_, "main") != mainBefore || SchemaCookie(db_, "temp") != tempBefore)
         impl_->SchemaChanged();
     AfterRollback();

@@ -77,6 +77,12 @@ class SqliteConnection : public Connection {
     // read needs no more than SQLite's own default) that refuses to write.
     std::unique_ptr<Connection> NewReader() override;
     std::unique_ptr<Connection> NewWorker() override;
+    // A writer keeps a reader's small page cache while it reads, and this
+    // connection's page cache while it writes (from the begin of its
+    // outermost transaction to its end): a run's long reading and the rows
+    // it reads for a report then hold no more of the program's memory than a
+    // reader's, and its write finds its changed pages kept as this
+    // connection's would.
     std::unique_ptr<Connection> NewWriter() override;
     void Interrupt() override;
 
@@ -137,6 +143,10 @@ class SqliteConnection : public Connection {
     // plain words of LockNotTakenText.
     int BeginOuter();
     int BusyLimitMs() const;
+    // A writer's page cache as its outermost transaction begins (to
+    // writeCacheKiB_) or ends (back to cacheKiB_); the pages beyond a
+    // smaller cache are given back at once.
+    void CacheForWriting(bool writing);
     // The window's thread blocks at most this long before its wait is shown.
     static constexpr int kFirstLockWaitMs = 200;
     bool waitingForLock_ = false;
@@ -153,6 +163,7 @@ class SqliteConnection : public Connection {
     sqlite3* db_ = nullptr;
     int depth_ = 0;
     int cacheKiB_ = kDefaultCacheKiB;
+    int writeCacheKiB_ = 0;       // a writer's cache while it writes (NewWriter); 0: cacheKiB_
     std::unique_ptr<Impl> impl_;  // after db_: it holds a reference to it
 };
 
