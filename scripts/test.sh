@@ -34,9 +34,11 @@ BUILD_DIR="${BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
 # The tests make thousands of small shop files and sync each write; on a
 # shared disk the syncs are much of their time. They go to a folder in
-# memory where the machine has one (unless TMPDIR names another), removed
-# at the end.
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+# memory where the machine has one with room (2 GiB free; a container's is
+# often 64 MiB), unless TMPDIR names another; removed at the end.
+shm_free_kib() { df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }'; }
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
+  [ "$(shm_free_kib || echo 0)" -ge 2097152 ] 2>/dev/null; then
   TMPDIR=$(mktemp -d /dev/shm/backoffice-tests.XXXXXX)
   export TMPDIR
   trap 'rm -rf "$TMPDIR"' EXIT

@@ -1,5 +1,6 @@
 #include "core/sql/Freeing.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -31,6 +32,7 @@ void HoldHere() {
 // freed) when the program ends.
 class Freer {
   public:
+    static constexpr std::chrono::milliseconds kQuiet{1500};
     static Freer& Get() {
         static Freer freer;
         return freer;
@@ -69,10 +71,19 @@ class Freer {
             lock.unlock();
             HoldHere();
             batch.clear();
-#if defined(__GLIBC__)
-            malloc_trim(0);
-#endif
             lock.lock();
+            // The pages are given back once no batch has come for a while:
+            // the walk holds each heap's lock, and the window's thread,
+            // which allocates from one of them, would wait for it while it
+            // starts the run that let the last report go.
+            if (batches_.empty() &&
+                !changed_.wait_for(lock, kQuiet, [this] { return ending_ || !batches_.empty(); })) {
+                lock.unlock();
+#if defined(__GLIBC__)
+                malloc_trim(0);
+#endif
+                lock.lock();
+            }
             busy_ = false;
             changed_.notify_all();
         }

@@ -13,8 +13,9 @@ namespace sql {
 // Frees `held` (the last hold of each, as far as the caller knows: drop
 // every other first, or the freeing happens where the last one goes) on
 // the freeing thread, one batch after another in the order handed over,
-// then gives the heap's free pages back to the system. Nothing held (an
-// empty vector): the pages are given back all the same.
+// then, once no batch has come for a moment, gives the heap's free pages
+// back to the system. Nothing held (an empty vector): the pages are given
+// back all the same.
 void FreeElsewhere(std::vector<std::shared_ptr<const void>> held);
 
 // Waits until everything handed over so far is freed and the pages given

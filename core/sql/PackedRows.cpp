@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "core/sql/DbError.h"
 
@@ -18,10 +19,16 @@ constexpr unsigned char kScaledReal = 0x30;  // + 0x10 a decimal (0..3) | bytes 
 constexpr unsigned char kText = 0x70;        // | length (0..14), 15: a varint length follows
 constexpr unsigned char kDate = 0x80;
 constexpr unsigned char kBlob = 0x90;
+constexpr unsigned char kSharedText = 0xA0;  // | bytes of its number (1..4)
+constexpr unsigned char kSharedDate = 0xB0;
 constexpr unsigned char kLongLength = 0x0F;
 
 constexpr double kScales[] = {1, 10, 100, 1000};
 constexpr double kScaledLimit = 140737488355328.0;  // 2^47: fits 6 bytes with its sign
+
+// A field's texts are judged once it has looked up this many: where more
+// than three in four were new, the rest stay in the rows.
+constexpr std::uint32_t kJudgedAfter = 4096;
 
 constexpr std::size_t kFirstBlock = 4096;
 constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
@@ -79,15 +86,97 @@ std::size_t GetLength(const unsigned char*& p) {
     return n;
 }
 
+// The bytes a shared text's number takes (1 to 4).
+int NumberBytes(std::uint32_t n) {
+    return n < (1u << 8) ? 1 : n < (1u << 16) ? 2 : n < (1u << 24) ? 3 : 4;
+}
+
+std::uint32_t GetNumber(const unsigned char* p, int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+    return v;
+}
+
 unsigned char StringTag(Value::Kind k) {
     return k == Value::Kind::Date ? kDate : k == Value::Kind::Blob ? kBlob : kText;
 }
 
 }  // namespace
 
-PackedRows::PackedRows(int fieldCount) : fields_(fieldCount) {}
+std::uint32_t PackedRows::SharedTexts::Of(std::string_view s, bool& added) {
+    if (slots_.empty()) slots_.assign(1024, 0);
+    const auto h = static_cast<std::uint32_t>(std::hash<std::string_view>{}(s) >> 32);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = h & mask;
+    for (;; i = (i + 1) & mask) {
+        const std::uint64_t slot = slots_[i];
+        if (slot == 0) break;
+        if (static_cast<std::uint32_t>(slot >> 32) == h) {
+            const auto n = static_cast<std::uint32_t>(slot) - 1;
+            if (At(n) == s) {
+                added = false;
+                return n;
+            }
+        }
+    }
+    // kept: its length (as a row's text gives it) and its bytes
+    std::vector<unsigned char> bytes;
+    PutLength(kText, s.size(), bytes);
+    bytes.insert(bytes.end(), s.begin(), s.end());
+    if (blocks_.empty() || tail_ + bytes.size() > blockSize_) {
+        blockSize_ = std::max(
+            blocks_.empty() ? kFirstBlock : std::min(blockSize_ * 2, kLargestBlock), bytes.size());
+        blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(blockSize_));
+        tail_ = 0;
+    }
+    unsigned char* at = blocks_.back().get() + tail_;
+    std::memcpy(at, bytes.data(), bytes.size());
+    tail_ += bytes.size();
+    used_ += bytes.size();
+    const auto n = static_cast<std::uint32_t>(at_.size());
+    at_.push_back(at);
+    slots_[i] = (static_cast<std::uint64_t>(h) << 32) | (n + 1);
+    if (at_.size() * 2 > slots_.size()) Grow();
+    added = true;
+    return n;
+}
 
-void PackedRows::Encode(const Value& v, std::vector<unsigned char>& out) {
+void PackedRows::SharedTexts::Grow() {
+    std::vector<std::uint64_t> old(slots_.size() * 2, 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const std::uint64_t slot : old) {
+        if (slot == 0) continue;
+        std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
+std::string_view PackedRows::SharedTexts::At(std::uint32_t n) const {
+    const unsigned char* p = at_[n];
+    const std::size_t length = GetLength(p);
+    return {reinterpret_cast<const char*>(p), length};
+}
+
+void PackedRows::SharedTexts::Finish() {
+    std::vector<std::uint64_t>().swap(slots_);
+    at_.shrink_to_fit();
+    // the last block down to what it holds: the texts in it move with it
+    if (blocks_.empty() || tail_ == blockSize_) return;
+    unsigned char* from = blocks_.back().get();
+    auto fit = std::make_unique_for_overwrite<unsigned char[]>(std::max<std::size_t>(tail_, 1));
+    if (tail_) std::memcpy(fit.get(), from, tail_);
+    for (auto it = at_.rbegin(); it != at_.rend() && *it >= from && *it < from + blockSize_; ++it)
+        *it = fit.get() + (*it - from);
+    blocks_.back() = std::move(fit);
+    blockSize_ = tail_;
+}
+
+PackedRows::PackedRows(int fieldCount)
+    : fields_(fieldCount), fieldTexts_(static_cast<std::size_t>(std::max(fieldCount, 0))) {}
+
+void PackedRows::Encode(const Value& v, int field, std::vector<unsigned char>& out) {
     switch (v.kind()) {
         case Value::Kind::Null:
             out.push_back(kNull);
@@ -125,6 +214,23 @@ void PackedRows::Encode(const Value& v, std::vector<unsigned char>& out) {
         case Value::Kind::Date:
         case Value::Kind::Blob: {
             const std::string_view s = v.StringView();
+            FieldTexts& f = fieldTexts_[static_cast<std::size_t>(field)];
+            if (v.kind() != Value::Kind::Blob && f.shared && !finished_ &&
+                s.size() >= kShortestShared && s.size() <= kLongestShared) {
+                bool added = false;
+                const std::uint32_t n = texts_.Of(s, added);
+                ++f.seen;
+                f.added += added ? 1 : 0;
+                if (f.seen >= kJudgedAfter &&
+                    std::uint64_t{f.added} * 4 > std::uint64_t{f.seen} * 3)
+                    f.shared = false;
+                const int bytes = NumberBytes(n);
+                out.push_back(static_cast<unsigned char>(
+                    (v.kind() == Value::Kind::Date ? kSharedDate : kSharedText) | bytes));
+                for (int i = 0; i < bytes; ++i)
+                    out.push_back(static_cast<unsigned char>(n >> (8 * i)));
+                return;
+            }
             PutLength(StringTag(v.kind()), s.size(), out);
             out.insert(out.end(), s.begin(), s.end());
             return;
@@ -147,12 +253,15 @@ const unsigned char* PackedRows::Skip(const unsigned char* p) {
             const std::size_t n = GetLength(p);
             return p + n;
         }
+        case kSharedText:
+        case kSharedDate:
+            return p + 1 + (tag & 0x0F);
         default:  // a scaled real
             return p + 1 + (tag & 0x0F);
     }
 }
 
-Value PackedRows::Decode(const unsigned char* p) {
+Value PackedRows::Decode(const unsigned char* p) const {
     const unsigned char tag = *p;
     switch (tag & 0xF0) {
         case kNull:
@@ -173,6 +282,10 @@ Value PackedRows::Decode(const unsigned char* p) {
             const std::size_t n = GetLength(p);
             return Value::View(std::string_view(reinterpret_cast<const char*>(p), n), k);
         }
+        case kSharedText:
+        case kSharedDate:
+            return Value::View(texts_.At(GetNumber(p + 1, tag & 0x0F)),
+                               (tag & 0xF0) == kSharedDate ? Value::Kind::Date : Value::Kind::Text);
         default: {
             const int s = ((tag & 0xF0) - kScaledReal) >> 4;
             const auto n = GetInteger(p + 1, tag & 0x0F);
@@ -213,6 +326,8 @@ void PackedRows::Finish() {
         blockSize_.back() = tail_;
     }
     std::vector<unsigned char>().swap(scratch_);
+    texts_.Finish();
+    finished_ = true;
 }
 
 const unsigned char* PackedRows::RowStart(int row) const {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -333,6 +335,83 @@ TEST(PackedRecordset, ReadsAQueryAsExecuteDoes) {
             EXPECT_TRUE(SameValue(packed.Field(f), plain.Rows()[r][f]));
         }
     EXPECT_EQ(r, 2);
+}
+
+// A report's rows read from the database as a shop keeps its bill lines:
+// days of 12 or less that are no month's number, several lines of each
+// department and day, names in Arabic script, every bill type, and a
+// narration of every line of its own. Packed, each row is the row the
+// query gives, read every way a recordset is read; a department's name and
+// a day that repeat are held once (two rows read the same bytes), while
+// the narrations, which seldom repeat, and a code too short to gain stay
+// in the rows.
+TEST(PackedRecordset, HoldsRepeatedTextsOnceAndGivesBackEveryRowOfTheQuery) {
+    sql::ConnectionProperties p;
+    p.InitialCatalog = "Shop";
+    sql::SqliteConnection c(p, TempDb("packed_shop.sqlite").string(), true);
+    c.Open();
+    c.Execute(
+        "CREATE TABLE Lines (BillDate DATETIME, Types INTEGER, DepartmentName TEXT, Code TEXT, "
+        "Description TEXT, Narration TEXT, Qty REAL, Total REAL)");
+    const char* days[] = {"2024-03-07 00:00:00", "2024-07-03 00:00:00", "2024-11-12 00:00:00",
+                          "2024-12-11 09:30:00"};
+    const char* departments[] = {
+        "Grocery", "\u0623\u0644\u0628\u0627\u0646",
+        "\u062e\u0636\u0631\u0648\u0627\u062a \u0648\u0641\u0648\u0627\u0643\u0647", "Tea"};
+    const char* items[] = {"Rice 5kg",
+                           "\u062d\u0644\u064a\u0628 \u0637\u0627\u0632\u062c 1 \u0644\u062a\u0631",
+                           "Brown loaf", "\u0632\u064a\u062a 1 \u0644\u062a\u0631"};
+    sql::Transaction t(c);
+    int line = 0;
+    for (const char* day : days)
+        for (const char* department : departments)
+            for (int types = 0; types <= 6; ++types)
+                for (int k = 0; k < 40; ++k, ++line)
+                    c.Execute("INSERT INTO Lines VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                              {sql::Value::Date(day), sql::Value(types), sql::Value(department),
+                               sql::Value(std::string(k % 2 ? "A1" : "B22")),
+                               sql::Value(std::string(items[(k + types) % 4])),
+                               line % 9 == 0
+                                   ? sql::Value()
+                                   : sql::Value("\u062f\u0641\u0639\u0629 " + std::to_string(line)),
+                               sql::Value(1.0 + k % 3), sql::Value(0.25 * line)});
+    t.Commit();
+    const std::string query =
+        "SELECT BillDate, Types, DepartmentName, Code, Description, Narration, Qty, Total FROM "
+        "Lines ORDER BY BillDate, DepartmentName, Types, rowid";
+    const sql::Recordset plain = c.Execute(query);
+    const auto stream = c.Stream(query);
+    sql::Recordset packed = sql::Recordset::Packed(*stream);
+    ASSERT_EQ(packed.RecordCount(), line);
+    ASSERT_EQ(plain.RecordCount(), line);
+    int r = 0;
+    for (packed.MoveFirst(); !packed.Eof(); packed.MoveNext(), ++r)
+        for (int f = 0; f < plain.FieldCount(); ++f) {
+            SCOPED_TRACE(plain.FieldName(f) + " of row " + std::to_string(r));
+            ASSERT_TRUE(SameValue(packed.Field(f), plain.Rows()[r][f]));
+            ASSERT_TRUE(SameValue(packed.At(r, f), plain.Rows()[r][f]));
+            ASSERT_TRUE(SameValue(packed.Rows()[r][f], plain.Rows()[r][f]));
+        }
+    EXPECT_EQ(r, line);
+    // every row of a day, a department, an item reads the one copy of its
+    // text (texts of up to 14 bytes are copied into the value read: only
+    // the longer ones show where they are held)
+    for (const int f : {0, 2, 4}) {
+        std::map<std::string, const char*> held;
+        int longer = 0;
+        for (int row = 0; row < line; ++row) {
+            const sql::Value v = packed.At(row, f);
+            if (v.StringView().size() <= 14) continue;
+            ++longer;
+            const auto [at, first] =
+                held.emplace(std::string(v.StringView()), v.StringView().data());
+            if (!first) {
+                ASSERT_EQ(v.StringView().data(), at->second)
+                    << plain.FieldName(f) << " of row " << row;
+            }
+        }
+        EXPECT_GT(longer, static_cast<int>(held.size())) << plain.FieldName(f);
+    }
 }
 
 // A report keeps only the fields its design reads: named in any case, in the
