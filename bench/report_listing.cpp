@@ -847,9 +847,9 @@ int main(int argc, char** argv) {
             rules::orders::StockListMade once;
             once.plan = plan;
             rules::orders::MakeStockList(db, once);
-            const sql::Recordset mine = db.Execute(
-                " Select * from ItemView where  Departmentid in (" + departments +
-                ")  order by Row, BARCODE");
+            const sql::Recordset mine =
+                db.Execute(" Select * from ItemView where  Departmentid in (" + departments +
+                           ")  order by Row, BARCODE");
             const bool same = SameRows(db.Handle(), anchor + ", v.BARCODE", mine);
             char buf[256];
             std::snprintf(buf, sizeof buf, "the shell's query gives the list's %d rows: %s",

@@ -593,7 +593,7 @@ namespace {
 // text made as it is written.
 struct QtyWrite {
     double barcode;
-    double qty;  // the value its update's literal stands for
+    double qty;   // the value its update's literal stands for
     bool bought;  // PurchaseQty; else SaleQty
     sql::Value held;
 };
@@ -626,9 +626,8 @@ struct ItemWrite {
 // The writes by item, in barcode order; of two writes of one quantity of an
 // item the later counts, as its update ran later.
 std::vector<ItemWrite> ByItem(std::deque<QtyWrite>& writes) {
-    std::stable_sort(writes.begin(), writes.end(), [](const QtyWrite& a, const QtyWrite& b) {
-        return a.barcode < b.barcode;
-    });
+    std::stable_sort(writes.begin(), writes.end(),
+                     [](const QtyWrite& a, const QtyWrite& b) { return a.barcode < b.barcode; });
     std::vector<ItemWrite> items;
     for (QtyWrite& w : writes) {
         if (items.empty() || items.back().barcode != w.barcode) {
