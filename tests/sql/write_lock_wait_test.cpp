@@ -24,7 +24,9 @@ class WriteOutsideATransaction : public DialectDb {
             "CREATE TABLE Parties (PCode int NOT NULL PRIMARY KEY, PNAME nvarchar(50) NULL, "
             "Balance money NULL)");
         Exec("insert into Parties values (101, N'Karim Stores', 10)");
-        Exec("insert into Parties values (102, N'\u0645\u062e\u0628\u0632 \u0627\u0644\u0646\u0648\u0631', 20)");
+        Exec(
+            "insert into Parties values (102, N'\u0645\u062e\u0628\u0632 "
+            "\u0627\u0644\u0646\u0648\u0631', 20)");
         other_ = std::make_unique<sql::SqliteConnection>(db_->Properties(), path_.string());
         other_->Open();
     }
@@ -49,7 +51,9 @@ class WriteOutsideATransaction : public DialectDb {
             return sql::LockWaitEnd::Taken;
         });
     }
-    std::string Stored() { return Rows("select PCode, PNAME, Balance from Parties order by PCode"); }
+    std::string Stored() {
+        return Rows("select PCode, PNAME, Balance from Parties order by PCode");
+    }
 
     std::unique_ptr<sql::SqliteConnection> other_;
     int waits_ = 0;
@@ -81,7 +85,9 @@ TEST_F(WriteOutsideATransaction, AWriteWaitsThroughTheWaitAndIsStoredOnceTheLock
         SCOPED_TRACE(c.name);
         Exec("delete from Parties");
         Exec("insert into Parties values (101, N'Karim Stores', 10)");
-        Exec("insert into Parties values (102, N'\u0645\u062e\u0628\u0632 \u0627\u0644\u0646\u0648\u0631', 20)");
+        Exec(
+            "insert into Parties values (102, N'\u0645\u062e\u0628\u0632 "
+            "\u0627\u0644\u0646\u0648\u0631', 20)");
         waits_ = 0;
         other_->BeginTrans();
         WaitAndThen(Then::OtherLetsGo);
