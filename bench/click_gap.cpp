@@ -38,9 +38,9 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring/Wiring.h"
 #include "bench/BenchRounds.h"
 #include "bench/YearShop.h"
-#include "core/DocumentReport.h"
 #include "core/ListFill.h"
 #include "core/ReportRun.h"
 #include "core/Session.h"
@@ -51,16 +51,11 @@
 #include "core/sql/Freeing.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Window.h"
-#include "customer_accounts/AccountDesigns.h"
 #include "customer_accounts/frmVouchers.h"
-#include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "floor/frmFloorSale.h"
-#include "goods_received/GrnPrint.h"
 #include "goods_received/frmPurchase.h"
-#include "items/ItemReports.h"
-#include "reports/ReportDesigns.h"
 #include "rules/BillReports.h"
 #include "rules/DocumentTypes.h"
 
@@ -173,12 +168,7 @@ int main(int argc, char** argv) {
     session.OrderFormMode = rules::floor::kSaleToFloor;
     session.PurchaseFormMode = 1;
     session.reports = std::make_unique<report::Reports>();
-    items::DeclareItemDesigns(*session.reports);
-    core::DeclareDocumentDesigns(*session.reports);
-    goods_received::DeclareGoodsReceivedDesigns(*session.reports);
-    customer_accounts::DeclareAccountDesigns(*session.reports);
-    day_closing::DeclareDayClosingDesigns(*session.reports);
-    reports::DeclareReportDesigns(*session.reports);
+    core::wiring::DeclareEveryDesign(*session.reports);
     sql::ConnectionProperties p;
     p.InitialCatalog = "Shop";
     auto db = std::make_unique<sql::SqliteConnection>(p, file);
