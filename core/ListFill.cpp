@@ -73,9 +73,8 @@ ListFill::~ListFill() {
 ListFill* ListFill::Start(QObject& owner, QWidget* origin, sql::Connection& db, std::string query,
                           bool trimmed, Put put, std::vector<QWidget*> held) {
     auto rows = std::make_shared<Rows>();
-    Read read = [query = std::move(query), trimmed, rows](sql::Connection& c,
-                                                         std::atomic<long long>& n,
-                                                         const std::atomic<bool>& stop) {
+    Read read = [query = std::move(query), trimmed, rows](
+                    sql::Connection& c, std::atomic<long long>& n, const std::atomic<bool>& stop) {
         const std::unique_ptr<sql::RowStream> rs = c.Stream(query);
         const int fields = rs->FieldCount();
         for (int f = 0; f < fields; ++f) rows->names.push_back(rs->FieldName(f));
@@ -93,8 +92,8 @@ ListFill* ListFill::Start(QObject& owner, QWidget* origin, sql::Connection& db, 
         n.store(k);
     };
     return StartRead(
-        owner, origin, db, std::move(read),
-        [rows, put = std::move(put)] { put(std::move(*rows)); }, std::move(held));
+        owner, origin, db, std::move(read), [rows, put = std::move(put)] { put(std::move(*rows)); },
+        std::move(held));
 }
 
 ListFill* ListFill::StartRead(QObject& owner, QWidget* origin, sql::Connection& db, Read read,

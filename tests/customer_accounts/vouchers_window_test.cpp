@@ -286,9 +286,8 @@ TEST_F(VoucherWindowTest, TheSearchesAreReadOffTheWindowsThread) {
                             G().CellText(r, "DR") + "|" + G().CellText(r, "CrCode") + "|" +
                             G().CellText(r, "CR"));
         std::sort(shown.begin(), shown.end());
-        const Strings plain =
-            Rows("SELECT VCode, DR, ADr, CR, ACr FROM MultiVouchers WHERE " + c.where +
-                 " ORDER BY VCode");
+        const Strings plain = Rows("SELECT VCode, DR, ADr, CR, ACr FROM MultiVouchers WHERE " +
+                                   c.where + " ORDER BY VCode");
         EXPECT_EQ(shown, plain);
         EXPECT_EQ(shown.size(), 2u);
     }
