@@ -13,15 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/main/CoreWindows.h"
 #include "app/main/frmMain.h"
-#include "app/schematool/TableLists.h"
-#include "app/setup/frmSetting.h"
 #include "app/startup/Main.h"
 #include "app/startup/ProgramSettings.h"
-#include "app/startup/frmBackup.h"
 #include "app/startup/frmODBCLogon.h"
-#include "core/DocumentReport.h"
+#include "app/wiring/Wiring.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
@@ -29,21 +25,6 @@
 #include "core/ui/LockWait.h"
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
-#include "customer_accounts/AccountDesigns.h"
-#include "customer_accounts/AccountsRegistration.h"
-#include "day_closing/CounterReport.h"
-#include "day_closing/FrmDailyReport.h"
-#include "floor/FloorRegistration.h"
-#include "goods_received/GoodsReceivedRegistration.h"
-#include "goods_received/GrnPrint.h"
-#include "goods_received/ReconcileReports.h"
-#include "items/ItemReports.h"
-#include "items/ItemsRegistration.h"
-#include "purchase_orders/OrderDesigns.h"
-#include "purchase_orders/OrdersRegistration.h"
-#include "reference/LookupKeys.h"
-#include "reports/FrmBillReport.h"
-#include "reports/ReportDesigns.h"
 
 int main(int argc, char** argv) {
     // The usage needs no window system.
@@ -94,29 +75,10 @@ int main(int argc, char** argv) {
     core::Session session;
     session.prompt = &prompt;
     session.reports = std::make_unique<report::Reports>();
-    items::DeclareItemDesigns(*session.reports);
-    core::DeclareDocumentDesigns(*session.reports);
-    goods_received::DeclareReconcileDesigns(*session.reports);
-    goods_received::DeclareGoodsReceivedDesigns(*session.reports);
-    customer_accounts::DeclareAccountDesigns(*session.reports);
-    day_closing::DeclareDayClosingDesigns(*session.reports);
-    reports::DeclareReportDesigns(*session.reports);
-    purchase_orders::DeclareOrderDesigns(*session.reports);
+    core::wiring::DeclareEveryDesign(*session.reports);
 
     core::WindowRegistry registry;
-    // Every folder's windows, by name; no folder knows another's windows.
-    core::RegisterCoreWindows(registry);
-    core::setup::RegisterSettingWindow(registry);
-    core::schematool::RegisterTableLists(registry);
-    core::startup::RegisterBackupWindow(registry);
-    reference::RegisterWindows(registry);
-    items::RegisterWindows(registry);
-    purchase_orders::RegisterWindows(registry);
-    goods_received::RegisterWindows(registry);
-    floor_transfers::RegisterWindows(registry);
-    customer_accounts::RegisterWindows(registry);
-    day_closing::RegisterWindows(registry);
-    reports::RegisterWindows(registry);
+    core::wiring::RegisterEveryWindow(registry);
 
     std::unique_ptr<core::startup::frmODBCLogon> logon;
     std::unique_ptr<core::frmMain> mainWindow;

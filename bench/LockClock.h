@@ -12,7 +12,10 @@
 
 namespace bench {
 
-// The time from each outermost BeginTrans to its end: the write lock held.
+// The time from each outermost BeginTrans to its end: the write lock held;
+// and of it, the time the outermost commits took (the log written and made
+// durable, and a checkpoint SQLite runs as the commit returns, though that
+// one no longer holds the lock).
 class LockClock : public sql::ForwardingConnection {
   public:
     explicit LockClock(sql::Connection& inner) : ForwardingConnection(inner) {}
@@ -21,7 +24,12 @@ class LockClock : public sql::ForwardingConnection {
         if (TransactionDepth() == 1) from_ = std::chrono::steady_clock::now();
     }
     void CommitTrans() override {
+        const bool outer = TransactionDepth() == 1;
+        const auto at = std::chrono::steady_clock::now();
         ForwardingConnection::CommitTrans();
+        if (outer)
+            committing +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - at).count();
         Ended();
     }
     void RollbackTrans() override {
@@ -30,6 +38,7 @@ class LockClock : public sql::ForwardingConnection {
     }
     std::unique_ptr<sql::Connection> NewWorker() override { return Inner().NewWorker(); }
     double held = 0;
+    double committing = 0;
 
   private:
     void Ended() {

@@ -21,9 +21,10 @@
 // SQLite run in alternating rounds; the figure is the median of the ratios
 // with the smallest and largest. BENCH_ROUNDS sets the rounds (default 3);
 // BENCH_CLICKS=summry,salecross,grnorders,grnunposted,floor,close some of
-// them. Summry and the sale cross run once more with the report window
-// showing the year's bill listing when the click comes (aftersummry,
-// aftersalecross): the new run lets that report go.
+// them (whole words: "summry" is not "aftersummry"). Summry and the sale
+// cross run once more with the report window showing the year's bill
+// listing when the click comes (aftersummry, aftersalecross): the new run
+// lets that report go.
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -37,9 +38,9 @@
 #include <string>
 #include <vector>
 
+#include "app/wiring/Wiring.h"
 #include "bench/BenchRounds.h"
 #include "bench/YearShop.h"
-#include "core/DocumentReport.h"
 #include "core/ListFill.h"
 #include "core/ReportRun.h"
 #include "core/Session.h"
@@ -50,16 +51,11 @@
 #include "core/sql/Freeing.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Window.h"
-#include "customer_accounts/AccountDesigns.h"
 #include "customer_accounts/frmVouchers.h"
-#include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "floor/frmFloorSale.h"
-#include "goods_received/GrnPrint.h"
 #include "goods_received/frmPurchase.h"
-#include "items/ItemReports.h"
-#include "reports/ReportDesigns.h"
 #include "rules/BillReports.h"
 #include "rules/DocumentTypes.h"
 
@@ -89,6 +85,18 @@ void ShowYearListing(core::Session& s) {
     b.allDates = true;
     core::RunReport(s, rules::reports::BillListing(rules::reports::kAllBillReport, b).run);
     WaitUntil([&] { return ReportShown(s); });
+}
+
+// Whether the comma-separated list `words` names `word` (whole: "summry"
+// is not named by "aftersummry").
+bool Named(const std::string& words, const std::string& word) {
+    size_t from = 0;
+    while (from <= words.size()) {
+        const size_t comma = std::min(words.find(',', from), words.size());
+        if (words.compare(from, comma - from, word) == 0) return true;
+        from = comma + 1;
+    }
+    return false;
 }
 
 // One action as the operator takes it: `prepare` brings the window to it
@@ -160,12 +168,7 @@ int main(int argc, char** argv) {
     session.OrderFormMode = rules::floor::kSaleToFloor;
     session.PurchaseFormMode = 1;
     session.reports = std::make_unique<report::Reports>();
-    items::DeclareItemDesigns(*session.reports);
-    core::DeclareDocumentDesigns(*session.reports);
-    goods_received::DeclareGoodsReceivedDesigns(*session.reports);
-    customer_accounts::DeclareAccountDesigns(*session.reports);
-    day_closing::DeclareDayClosingDesigns(*session.reports);
-    reports::DeclareReportDesigns(*session.reports);
+    core::wiring::DeclareEveryDesign(*session.reports);
     sql::ConnectionProperties p;
     p.InitialCatalog = "Shop";
     auto db = std::make_unique<sql::SqliteConnection>(p, file);
@@ -272,7 +275,7 @@ int main(int argc, char** argv) {
 
     bench::PrintHeader();
     for (const Action& a : actions) {
-        if (only && std::string(only).find(a.word) == std::string::npos) continue;
+        if (only && !Named(only, a.word)) continue;
         // the statements of one run, caught as SQLite runs them, on a
         // connection that gives no reader or worker
         bench::year::Caught caught;

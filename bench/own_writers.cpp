@@ -212,7 +212,7 @@ int main() {
                          what.c_str(), program.c_str(), Figures(raw, left).c_str());
             std::exit(1);
         }
-        std::vector<double> held, whole;
+        std::vector<double> held, whole, committing;
         const bench::Paired p = bench::Pair(
             rounds,
             [&] {
@@ -220,6 +220,7 @@ int main() {
                 const double t = bench::Seconds([&] { run(c); });
                 held.push_back(c.held);
                 whole.push_back(t);
+                committing.push_back(c.committing);
             },
             bare, setup);
         bench::PrintRow("own_writers", what + ": whole run", lines, "bare SQLite, same work", p);
@@ -233,6 +234,10 @@ int main() {
         h.secondsA = bench::Median(held);
         h.secondsB = bench::Median(whole);
         bench::PrintRow("own_writers", what + ": write lock held", lines, "its whole run", h);
+        char split[96];
+        std::snprintf(split, sizeof split, "of the lock, the commit %.0f ms (median)",
+                      bench::Median(committing) * 1e3);
+        bench::PrintFigure("own_writers", what, lines, split);
     };
 
     // ---- The margin pass ----

@@ -39,15 +39,21 @@
 // The order window's "Department Wise" stock list of every department runs
 // the same two ways: the items' purchased and sold quantities refreshed
 // from the year's stock ledger (on a connection that may write ITEMS, now),
-// then the items read. Its shell side is the list's own query over the
-// items as refreshed.
+// then the items read; now twice, with nothing moved since the last
+// refresh and with every quantity moved (each round starts so, untimed).
+// Its shell side is the best plain query giving the same rows: the items
+// of the departments with their quantities summed from the ledger (where
+// the ledger has a row of the type), sorted as the list sorts, checked
+// against the program's rows field by field (ties of the sort broken by
+// barcode for the check only). The shell neither reads nor writes the
+// stored quantities, which the program must keep.
 // For every report read off the window's thread, Cancel is pressed (the
 // bar's button) half way to its first page: the time until the work's
 // threads have ended (the press returns then).
 // Program and shell run in alternating rounds; each ratio is given as its
 // median with the smallest and largest round. BENCH_ROUNDS sets the rounds
 // (default 3), BENCH_LISTING_ONLY=month, year, salecross, grncross,
-// grnlist, deptsheet or ledger some of them; BENCH_OFFICE_FILE another shop
+// grnlist, deptsheet, stocklist or ledger some of them; BENCH_OFFICE_FILE another shop
 // file whose year starts on BENCH_YEAR_FROM. BENCH_PAGES_TO names a folder
 // that gets the lines of every page each report shows (one file a report
 // and way), to compare the pages of two builds; BENCH_LISTING_WAY=now or
@@ -201,6 +207,10 @@ struct Case {
     // Another shop than the office file (the ledger's).
     sql::SqliteConnection* db = nullptr;
     std::string file;
+    // Run before each of the program's rounds, untimed: the state the round
+    // starts from (the stock list's quantities all moved since the last
+    // refresh).
+    std::function<void()> setup;
 };
 
 // Cancel pressed while the report is under way: how long the press took to
@@ -244,6 +254,7 @@ const char* StateName(report::ReportViewer::State s) {
 Side RunProgram(sql::Connection& db, report::Reports& reports, const Case& k, double cancelAt = 0,
                 Stopped* stopped = nullptr) {
     const core::ReportRun& run = k.run;
+    if (k.setup) k.setup();
     malloc_trim(0);
     const long long before = RssKiB();
     ResetPeak();
@@ -338,7 +349,8 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const Case& k, do
         // of that folder, to compare the pages two builds show
         if (const char* to = std::getenv("BENCH_PAGES_TO");
             to && cancelAt == 0 && viewer.Counted()) {
-            std::ofstream out(fs::path(to) / (k.what + (k.onThread ? "-before" : "-now") + ".txt"));
+            std::ofstream out(fs::path(to) / (k.what + (k.onThread ? "-before" : "-now") +
+                                              (k.setup ? "-moved" : "") + ".txt"));
             for (int n = 1; n <= viewer.PageCount(); ++n) {
                 out << "--- page " << n << " of " << viewer.PageCount() << "\n";
                 for (const QString& line : viewer.PageLines(n)) out << line.toStdString() << "\n";
@@ -764,7 +776,7 @@ int main(int argc, char** argv) {
     // ledger, then the items read, on a connection that may write ITEMS (now)
     // or all on the window's thread (before); once the rows are in, the
     // heading and the note of what Sold leaves out, as the window sets them.
-    // The shell runs the list's own query (the items as refreshed).
+    // The shell runs one query of the same rows (see the top).
     if (wanted("stocklist")) {
         // the days waiting for Post Stock, which the list's note names: a
         // table the shop's set-up makes (none wait here)
@@ -804,12 +816,66 @@ int main(int argc, char** argv) {
                 if (name == "ListName" || name == "StockNote") d.SetText(name, text);
             *listed = rules::orders::StockListMade();
         };
+        // The items with their quantities as the refresh leaves them, in one
+        // query: each item's ledger summed per type beside it.
+        std::string fields;
+        {
+            const sql::Recordset shape = db.Execute("SELECT * FROM ItemView WHERE 1 = 0");
+            for (int i = 0; i < shape.FieldCount(); ++i) {
+                const std::string f = shape.FieldName(i);
+                fields += i ? ", " : "";
+                if (sql::SameName(f, "PurchaseQty"))
+                    fields += "coalesce(s.bought, v.PurchaseQty) AS PurchaseQty";
+                else if (sql::SameName(f, "SaleQty"))
+                    fields += "coalesce(s.sold, v.SaleQty) AS SaleQty";
+                else
+                    fields += "v.[" + f + "]";
+            }
+        }
+        const std::string anchor =
+            "SELECT " + fields +
+            " FROM ItemView v LEFT JOIN (SELECT BarCode, SUM(CASE WHEN Types = 1 THEN fQty END) "
+            "AS bought, -SUM(CASE WHEN Types = 7 THEN fQty END) AS sold FROM StockDetail WHERE "
+            "Types IN (1, 7) GROUP BY BarCode) s ON s.BarCode = v.BARCODE WHERE v.DepartmentID "
+            "IN (" +
+            departments + ") ORDER BY v.[Row]";
+        k.shellQuery = anchor;
+        k.shellNote =
+            "one query of the same rows (the departments' items with their quantities summed "
+            "from the ledger, by Row; nothing written)";
+        {
+            rules::orders::StockListMade once;
+            once.plan = plan;
+            rules::orders::MakeStockList(db, once);
+            const sql::Recordset mine =
+                db.Execute(" Select * from ItemView where  Departmentid in (" + departments +
+                           ")  order by Row, BARCODE");
+            const bool same = SameRows(db.Handle(), anchor + ", v.BARCODE", mine);
+            char buf[256];
+            std::snprintf(buf, sizeof buf, "the shell's query gives the list's %d rows: %s",
+                          mine.RecordCount(), same ? "the same, field by field" : "NOT the same");
+            bench::PrintFigure("report_listing", "Department Wise stock list, every department",
+                               mine.RecordCount(), buf);
+        }
         for (const bool before : {true, false}) {
             k.name = std::string("Department Wise stock list, every department, ") +
                      (before ? "before (on the window's thread)" : "now");
             k.onThread = before;
             cases.push_back(k);
         }
+        // Every quantity the refresh writes moved since the last one: each
+        // round starts with them off by one.
+        k.name = "Department Wise stock list, every department, now, every quantity moved";
+        k.onThread = false;
+        k.setup = [&db] {
+            db.Execute(
+                "UPDATE ITEMS SET SaleQty = SaleQty + 1 WHERE BARCODE IN (SELECT BarCode FROM "
+                "StockDetail WHERE Types = 7)");
+            db.Execute(
+                "UPDATE ITEMS SET PurchaseQty = PurchaseQty + 1 WHERE BARCODE IN (SELECT BarCode "
+                "FROM StockDetail WHERE Types = 1)");
+        };
+        cases.push_back(k);
     }
     // Vouchers, Report List: one party's ledger, every voucher.
     std::unique_ptr<sql::SqliteConnection> ledgerDb;

@@ -30,7 +30,8 @@ enum class WindowPlacement {
 
 // The windows the menus can open, by name ("frmOption", "frmPurchaseOrder").
 // Each subsystem registers its windows once at start, before the main window
-// opens; the program (app/) calls every subsystem's registration:
+// opens; core::wiring::RegisterEveryWindow (app/wiring/) calls every
+// subsystem's registration, and the program calls it:
 //
 //     void RegisterWindows(core::WindowRegistry& r) {
 //         r.Register("frmOption", [](core::Session& s, ui::WindowHost&) {

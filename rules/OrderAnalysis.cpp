@@ -1,6 +1,7 @@
 #include "rules/OrderAnalysis.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -592,7 +593,7 @@ namespace {
 // text made as it is written.
 struct QtyWrite {
     double barcode;
-    double qty;
+    double qty;   // the value its update's literal stands for
     bool bought;  // PurchaseQty; else SaleQty
     sql::Value held;
 };
@@ -607,10 +608,103 @@ double NumberOfField(const sql::Value& v) {
     return v.IsNull() ? 0 : sql::LeadingNumber(v.Text());
 }
 
+// The quantities to write, one row an item, go into a table of the
+// refreshing connection's own before the write: filling it takes no lock of
+// the shop, and the write is then one statement that joins it to ITEMS by
+// barcode (ITEMS' own key, walked in its order).
+constexpr const char* kRefreshTable = "StockQtyRefresh";
+constexpr int kItemsPerInsert = 100;
+
+// An item's row of that table: its new quantities (null for one the
+// refresh leaves as it is) and, for the compared write, both as read
+// before the sums.
+struct ItemWrite {
+    double barcode = 0;
+    sql::Value purchase, sale, heldPurchase, heldSale;
+};
+
+// The writes by item, in barcode order; of two writes of one quantity of an
+// item the later counts, as its update ran later.
+std::vector<ItemWrite> ByItem(std::deque<QtyWrite>& writes) {
+    std::stable_sort(writes.begin(), writes.end(),
+                     [](const QtyWrite& a, const QtyWrite& b) { return a.barcode < b.barcode; });
+    std::vector<ItemWrite> items;
+    for (QtyWrite& w : writes) {
+        if (items.empty() || items.back().barcode != w.barcode) {
+            items.emplace_back();
+            items.back().barcode = w.barcode;
+        }
+        ItemWrite& i = items.back();
+        (w.bought ? i.purchase : i.sale) = sql::Value(w.qty);
+        (w.bought ? i.heldPurchase : i.heldSale) = std::move(w.held);
+    }
+    writes.clear();
+    return items;
+}
+
+// A barcode as the table's key takes it: a whole number as one.
+sql::Value BarcodeValue(double barcode) {
+    const auto whole = static_cast<std::int64_t>(barcode);
+    return static_cast<double>(whole) == barcode ? sql::Value(whole) : sql::Value(barcode);
+}
+
+// Puts the items' writes into the connection's table (made private by the
+// caller), a hundred items a statement.
+void FillRefreshTable(sql::Connection& c, const std::vector<ItemWrite>& items) {
+    c.Execute(std::string("CREATE TABLE ") + kRefreshTable +
+              " (BarCode bigint NOT NULL PRIMARY KEY, PurchaseQty numeric(18, 3) NULL, SaleQty "
+              "numeric(18, 3) NULL, HeldPurchase sql_variant NULL, HeldSale sql_variant NULL)");
+    const std::string head = std::string("INSERT INTO ") + kRefreshTable +
+                             " (BarCode, PurchaseQty, SaleQty, HeldPurchase, HeldSale) VALUES ";
+    std::string full;
+    std::vector<sql::Value> values;
+    for (std::size_t from = 0; from < items.size(); from += kItemsPerInsert) {
+        const std::size_t n = std::min<std::size_t>(kItemsPerInsert, items.size() - from);
+        std::string partial;
+        std::string& text = n == kItemsPerInsert ? full : partial;
+        if (text.empty()) {
+            text = head;
+            for (std::size_t k = 0; k < n; ++k) text += k ? ", (?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?)";
+        }
+        values.clear();
+        for (std::size_t k = from; k < from + n; ++k) {
+            const ItemWrite& i = items[k];
+            values.push_back(BarcodeValue(i.barcode));
+            values.push_back(i.purchase);
+            values.push_back(i.sale);
+            values.push_back(i.heldPurchase);
+            values.push_back(i.heldSale);
+        }
+        c.Execute(text, values);
+    }
+}
+
+// The one statement that writes the table's quantities into ITEMS. Compared,
+// a quantity is written only where it still holds what was read, and an
+// item neither of whose quantities still does is not written at all.
+std::string RefreshUpdate(bool compare) {
+    auto when = [&](const std::string& column, const std::string& held) {
+        const std::string mine = "ITEMS." + column;
+        std::string w = "q." + column + " IS NOT NULL";
+        if (compare)
+            w += " AND (" + mine + " = q." + held + " OR (" + mine + " IS NULL AND q." + held +
+                 " IS NULL))";
+        return w;
+    };
+    const std::string purchase = when("PurchaseQty", "HeldPurchase"),
+                      sale = when("SaleQty", "HeldSale");
+    std::string update = std::string(" Update Items Set PurchaseQty = CASE WHEN ") + purchase +
+                         " THEN q.PurchaseQty ELSE ITEMS.PurchaseQty END, SaleQty = CASE WHEN " +
+                         sale + " THEN q.SaleQty ELSE ITEMS.SaleQty END FROM " + kRefreshTable +
+                         " q WHERE ITEMS.BARCODE = +q.BarCode";
+    if (compare) update += " AND ((" + purchase + ") OR (" + sale + "))";
+    return update;
+}
+
 // Whether a stored quantity is already the one the refresh's update would
 // leave: a number equal to the literal the update sends.
-bool HoldsAlready(const sql::Value& stored, double qty) {
-    return stored.IsNumber() && stored.Number() == sql::LeadingNumber(Num(qty));
+bool HoldsAlready(const sql::Value& stored, double value) {
+    return stored.IsNumber() && stored.Number() == value;
 }
 }  // namespace
 
@@ -645,6 +739,9 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
                              [](double b, const StoredQty& q) { return b < q.barcode; });
         return after != stored.begin() && (after - 1)->barcode == barcode ? &*(after - 1) : nullptr;
     };
+    // Declared before the transaction, the table is dropped after it ends:
+    // a failure rolls the write back first.
+    std::optional<core::PrivateTable> table;
     std::optional<sql::Transaction> tx;
     if (!aside) tx.emplace(c);
     std::deque<QtyWrite> writes;
@@ -656,7 +753,9 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
             const double types = NumberOfField(rs->Field(typesAt));
             if (types != 1 && types != 7) continue;
             const bool bought = types == 1;
-            const double qty = NumberOfField(rs->Field(qtyAt)) * (bought ? 1 : -1);
+            // the value of the literal its update sends
+            const double qty =
+                sql::LeadingNumber(Num(NumberOfField(rs->Field(qtyAt)) * (bought ? 1 : -1)));
             const double barcode = NumberOfField(rs->Field(barcodeAt));
             sql::Value held;
             if (const StoredQty* at = storedOf(barcode)) {
@@ -671,6 +770,17 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
             writes.push_back({barcode, qty, bought, std::move(held)});
         }
     }
+    stored = {};
+    const int written = static_cast<int>(writes.size());
+    if (written == 0 && aside) return 0;
+    // A backend that keeps a connection's own table only inside a
+    // transaction (the server's) writes quantity by quantity below; else
+    // the table takes every write (and `writes` is left empty).
+    const bool byTable = c.PrivateTablesKeepChanges() && written > 0;
+    if (byTable) {
+        table.emplace(c, kRefreshTable);
+        FillRefreshTable(c, ByItem(writes));
+    }
     if (aside) tx.emplace(c);
     // Something committed since the stored quantities were read (another
     // list's refresh, a tool that clears them): a quantity changed meanwhile
@@ -678,7 +788,7 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
     const std::optional<unsigned long long> now =
         aside ? c.OthersCommits() : std::optional<unsigned long long>();
     const bool compare = aside && (!before || !now || *before != *now);
-    int written = 0;
+    if (byTable) c.Execute(RefreshUpdate(compare));
     for (const QtyWrite& w : writes) {
         const char* column = w.bought ? "PurchaseQty" : "SaleQty";
         const std::string update = std::string(" Update Items Set ") + column + "=" + Num(w.qty) +
@@ -689,7 +799,6 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
             c.Execute(update + " and " + column + " is null");
         else
             c.Execute(update + " and " + column + "=?", {w.held});
-        ++written;
     }
     tx->Commit();
     return written;

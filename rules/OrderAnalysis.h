@@ -217,8 +217,11 @@ std::string UnpostedSalesNote(sql::Connection& c);
 // committed since the reading began) is written only where it still holds
 // what was read, so the other's write is not lost. A quantity already
 // stored as its sum when read is not written at all (the return counts
-// only the updates sent): the transaction holds the write lock only for
-// the quantities that moved since the last refresh.
+// only the quantities sent to be written). Where the connection may keep
+// a table of its own (PrivateTablesKeepChanges), the quantities to write
+// go into one first, without the lock, and one statement writes them all:
+// the transaction holds the write lock only for that statement; elsewhere
+// each quantity is one update.
 int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
                            const std::string& items = {});
 

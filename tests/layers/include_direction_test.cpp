@@ -142,6 +142,16 @@ TEST(IncludeDirection, TheTreesTableRefusesEveryBackwardInclude) {
         {"app/backoffice_main.cpp", "app/main/frmMain.h", true},
         {"app/backoffice_main.cpp", "windows/EntryGrid.h", true},
         {"app/backoffice_main.cpp", "labels/LabelQueue.h", true},
+        // the list of every design and window: above every folder, below the
+        // programs
+        {"app/wiring/Wiring.cpp", "floor/FloorRegistration.h", true},
+        {"app/wiring/Wiring.cpp", "app/main/CoreWindows.h", true},
+        {"app/wiring/Wiring.cpp", "app/startup/frmBackup.h", true},
+        {"app/backoffice_main.cpp", "app/wiring/Wiring.h", true},
+        {"app/main/frmMain.cpp", "app/wiring/Wiring.h", false},
+        {"app/startup/Main.cpp", "app/wiring/Wiring.h", false},
+        {"reports/FrmBillReport.cpp", "app/wiring/Wiring.h", false},
+        {"core/report/Reports.cpp", "app/wiring/Wiring.h", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rules.Allowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;

@@ -630,7 +630,6 @@ TEST_F(SaleStockPageTest, TheStockListsAreRefreshedAndListedOffTheWindowsThread)
     struct Case {
         const char* what;
         std::function<void()> choose;
-        int holdAtUpdate;   // the refresh's update the run is held at for Cancel
         Strings refreshed;  // BARCODE|PurchaseQty|SaleQty once let go
         Strings lines;      // the sheet's item lines, in Row order
         const char* heading;
@@ -649,7 +648,6 @@ TEST_F(SaleStockPageTest, TheStockListsAreRefreshedAndListedOffTheWindowsThread)
              w->TDate.SetValue(QDate(2011, 7, 9));
              Choose(w->dbStock, "Department Wise");
          },
-         2,
          {"1001|16.5|6.25", "1002|12|4.5", "1003|0.5|3"},
          {"1002 | Milk | 4.00 | 5.00 | 12.000 | 4.500", "1003 | جبنة | 6.00 | 7.00 | 0.500 | 3.000",
           "1001 | Rice | 8.00 | 10.00 | 16.500 | 6.250"},
@@ -660,7 +658,6 @@ TEST_F(SaleStockPageTest, TheStockListsAreRefreshedAndListedOffTheWindowsThread)
              w->DepartmentList.SetText("");
              Choose(w->dbStock, "Minus Stock (all,Department wise) ");
          },
-         1,
          {"1001|0.5|0.25", "1002|0.5|0.25", "1003|0.5|3"},
          {"1003 | جبنة | 6.00 | 7.00 | 0.500 | 3.000"},
          "Minus Stock",
@@ -670,7 +667,6 @@ TEST_F(SaleStockPageTest, TheStockListsAreRefreshedAndListedOffTheWindowsThread)
              w->PoNo.SetText("12");
              Choose(w->dbStock, "Po Item ");
          },
-         3,
          {"1001|116.5|6.25", "1002|12|4.5", "1003|0.5|0.25"},
          {"1002 | Milk | 4.00 | 5.00 | 12.000 | 4.500",
           "1001 | Rice | 8.00 | 10.00 | 116.500 | 6.250"},
@@ -683,14 +679,15 @@ TEST_F(SaleStockPageTest, TheStockListsAreRefreshedAndListedOffTheWindowsThread)
         const Strings before = quantities();
         session.SqlText = "what the last report left";
         log->Forget();
-        gate->HoldAt("Update Items", c.holdAtUpdate);
+        // the refresh's one update, run inside its transaction
+        gate->HoldAt("Update Items", 1);
         c.choose();
         QPointer<report::frmPrint> v = session.reports->OpenViewer();
         ASSERT_NE(v, nullptr);
         EXPECT_TRUE(v->CRV->Busy());
-        // held inside the refresh's transaction, the updates before written
+        // held inside the refresh's transaction, the write lock taken
         ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
-        EXPECT_EQ(gate->Seen(), c.holdAtUpdate);
+        EXPECT_EQ(gate->Seen(), 1);
         QToolButton* cancel = fixtures::BusyReportCancel(*v);
         ASSERT_NE(cancel, nullptr);
         QTest::mouseClick(cancel, Qt::LeftButton);
@@ -822,8 +819,9 @@ TEST_F(SaleStockPageTest, TheMinusListFillsTheGridOffTheWindowsThread) {
     const Strings before = quantities();
     w->DepartmentList.SetText("1,2");
     session.SqlText = "what the last report left";
-    auto run = [&](int holdAtUpdate) -> QPointer<report::frmPrint> {
-        gate->HoldAt("Update Items", holdAtUpdate);
+    // held at the refresh's one update, inside its transaction
+    auto run = [&]() -> QPointer<report::frmPrint> {
+        gate->HoldAt("Update Items", 1);
         prompt.answers = {ui::Answer::Yes};
         const int asked = prompt.Count();
         Choose(w->dbStock, "Minus Stock (all,Department wise) ");
@@ -838,7 +836,7 @@ TEST_F(SaleStockPageTest, TheMinusListFillsTheGridOffTheWindowsThread) {
     // Held inside the refresh's transaction, then Cancel: the grid and the
     // items as they were, nothing said.
     {
-        QPointer<report::frmPrint> v = run(2);
+        QPointer<report::frmPrint> v = run();
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(lines(), typed);
         QToolButton* cancel = fixtures::BusyReportCancel(*v);
@@ -860,7 +858,7 @@ TEST_F(SaleStockPageTest, TheMinusListFillsTheGridOffTheWindowsThread) {
     // A key typed into the grid while the list is made: asked again once the
     // items are in, and No keeps what was typed; the list is shown.
     {
-        QPointer<report::frmPrint> v = run(1);
+        QPointer<report::frmPrint> v = run();
         ASSERT_NE(v, nullptr);
         w->PurchaseTab.SetTab(0);
         ASSERT_TRUE(fixtures::ShowActive(*w));
@@ -895,7 +893,7 @@ TEST_F(SaleStockPageTest, TheMinusListFillsTheGridOffTheWindowsThread) {
     // statement, SharedRs the items, every update off the window's thread.
     Exec("update ITEMS set PurchaseQty=0.5, SaleQty=0.25");
     log->Forget();
-    QPointer<report::frmPrint> v = run(1);
+    QPointer<report::frmPrint> v = run();
     ASSERT_NE(v, nullptr);
     const int asked = prompt.Count();
     gate->Open();

@@ -548,8 +548,7 @@ class StockListsTest : public OrderAnalysisTest {
         rules::orders::RefreshPurchaseSaleQty(*db, p.refresh);
     }
 
-    // Runs `meanwhile` once, just before the ledger's sums are read, and
-    // keeps the texts of the updates of ITEMS sent through it.
+    // Runs `meanwhile` once, just before the ledger's sums are read.
     class WriteMeanwhile : public sql::ForwardingConnection {
       public:
         WriteMeanwhile(sql::Connection& inner, std::function<void()> meanwhile)
@@ -569,13 +568,11 @@ class StockListsTest : public OrderAnalysisTest {
         }
         using ForwardingConnection::Execute;
         using ForwardingConnection::Stream;
-        Strings updates;
 
       private:
         void Saw(std::string_view text) {
             if (meanwhile_ && text.find("SUM(fQty)") != std::string_view::npos)
                 std::exchange(meanwhile_, nullptr)();
-            if (text.find("Update Items") != std::string_view::npos) updates.emplace_back(text);
         }
         std::function<void()> meanwhile_;
     };
@@ -680,8 +677,9 @@ TEST_F(StockListsTest, AFaultAtAnyStatementOfTheRefreshLeavesItemsAsTheyWere) {
             EXPECT_EQ(Quantities(), before) << "fault at " << run.failAt;
             return true;
         });
-    // the grouped read and one update per item and ledger type
-    EXPECT_EQ(last.failAt - 1, 5);
+    // the grouped read, the writer's table of the quantities to write made
+    // and filled, and the one update from it
+    EXPECT_EQ(last.failAt - 1, 4);
     EXPECT_EQ(Quantities(),
               (Strings{"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"}));
 }
@@ -711,9 +709,10 @@ TEST_F(StockListsTest, AListMadeOnAWriterStopsAtAnyStatement) {
         EXPECT_TRUE(made.stockNote.empty()) << made.stockNote;
     }
     EXPECT_EQ(Quantities(), refreshed);
-    // the names, the stored quantities, the grouped read, four updates (one
-    // per item and ledger type), the unposted days, the items
-    ASSERT_EQ(whole, 9);
+    // the names, the stored quantities, the grouped read, the table of the
+    // four quantities to write made and filled, the one update from it, the
+    // unposted days, the items
+    ASSERT_EQ(whole, 8);
     for (long long at = 1; at < whole; ++at) {
         SCOPED_TRACE("statement " + std::to_string(at) + " of " + std::to_string(whole));
         Exec("update ITEMS set PurchaseQty=99, SaleQty=88");
@@ -721,8 +720,8 @@ TEST_F(StockListsTest, AListMadeOnAWriterStopsAtAnyStatement) {
         rules::orders::StockListMade made{p, {}, {}};
         fixtures::StopAtStatement stopping(*writer, stop, at);
         EXPECT_THROW(rules::orders::MakeStockList(stopping, made, watch), sql::ReadStopped);
-        // stopped after the last update, the refresh has committed
-        EXPECT_EQ(Quantities(), at < 7 ? before : refreshed);
+        // stopped after the update, the refresh has committed
+        EXPECT_EQ(Quantities(), at < 6 ? before : refreshed);
         // nothing left holding the write lock
         EXPECT_NO_THROW(Exec("update ITEMS set MaxQty=1 where BARCODE=1001"));
     }
@@ -763,35 +762,45 @@ TEST_F(StockListsTest, AQuantityWrittenElsewhereWhileTheRefreshReadsIsKept) {
 // hand for departments 1 and 2: rice (1001) bought 10 + 5 = 15, sold 3 + 2 =
 // 5; milk (1002) bought 4, no sale; 1005 sold 6; 1004 has no ledger row.
 // Stored before: rice 15 bought (as summed) and 88 sold, milk nothing
-// bought and 88 sold, 1005 sold 6 (as summed): two updates, rice's sold and
-// milk's bought. A quantity another window writes as the ledger is summed
-// is kept as it wrote it, whether the refresh would have left it alone or
-// written it.
+// bought and 88 sold, 1005 sold 6 (as summed): two quantities written,
+// rice's sold and milk's bought, and no other item's row. A quantity
+// another window writes as the ledger is summed is kept as it wrote it,
+// whether the refresh would have left it alone or written it. The rows of
+// ITEMS written are logged by a trigger, with their quantities before and
+// after.
 TEST_F(StockListsTest, ARefreshWritesOnlyTheQuantitiesThatMoved) {
     boxes.departmentList = "1,2";
     const rules::orders::StockListPlan p = rules::orders::PlanStockList(3, boxes);
     std::unique_ptr<sql::Connection> writer = db->NewWriter();
     ASSERT_NE(writer, nullptr);
-    const Strings written = {" Update Items Set SaleQty=5 where barcode=1001",
-                             " Update Items Set PurchaseQty=4 where barcode=1002"};
+    auto raw = [&](const char* sql) {
+        ASSERT_EQ(sqlite3_exec(db->Handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db->Handle());
+    };
+    raw("CREATE TABLE ItemWrites (BarCode, Quantities)");
+    raw("CREATE TRIGGER LogItemWrites AFTER UPDATE ON ITEMS BEGIN INSERT INTO ItemWrites VALUES "
+        "(new.BARCODE, ifnull(old.PurchaseQty, 'null') || '>' || ifnull(new.PurchaseQty, 'null') "
+        "|| ' ' || ifnull(old.SaleQty, 'null') || '>' || ifnull(new.SaleQty, 'null')); END");
+    auto written = [&] { return Rows("select BarCode, Quantities from ItemWrites order by 1"); };
+    const Strings both = {"1001|15.0>15.0 88.0>5.0", "1002|null>4.0 88.0>88.0"};
     struct Case {
         const char* meanwhile;  // "" for nothing
         Strings after;
-        Strings updates;  // the updates' texts up to the compared value
+        Strings written;  // the rows of ITEMS the refresh wrote
     } cases[] = {
-        {"", {"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"}, written},
+        {"", {"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"}, both},
         // left alone by the refresh, changed meanwhile
         {"update ITEMS set PurchaseQty=42 where BARCODE=1001",
          {"1001|42|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"},
-         written},
+         {"1001|42.0>42.0 88.0>5.0", "1002|null>4.0 88.0>88.0"}},
         {"update ITEMS set SaleQty=1.5 where BARCODE=1005",
          {"1001|15|5", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|1.5"},
-         written},
-        // written by the refresh, changed meanwhile: the compared update
+         both},
+        // written by the refresh, changed meanwhile: the compared write
         // finds it changed and leaves it
         {"update ITEMS set SaleQty=7 where BARCODE=1001",
          {"1001|15|7", "1002|4|88", "1003|99|88", "1004|99|88", "1005|99|6"},
-         written},
+         {"1002|null>4.0 88.0>88.0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.meanwhile);
@@ -799,21 +808,99 @@ TEST_F(StockListsTest, ARefreshWritesOnlyTheQuantitiesThatMoved) {
         Exec("update ITEMS set PurchaseQty=15 where BARCODE=1001");
         Exec("update ITEMS set PurchaseQty=NULL where BARCODE=1002");
         Exec("update ITEMS set SaleQty=6 where BARCODE=1005");
+        raw("DELETE FROM ItemWrites");
         WriteMeanwhile reading(*writer, [&] {
-            if (*c.meanwhile) Exec(c.meanwhile);
+            if (!*c.meanwhile) return;
+            Exec(c.meanwhile);
+            raw("DELETE FROM ItemWrites");
         });
         EXPECT_EQ(rules::orders::RefreshPurchaseSaleQty(reading, p.refresh, p.refreshItems), 2);
         EXPECT_EQ(Quantities(), c.after);
-        Strings sent;
-        for (const std::string& u : reading.updates) sent.push_back(u.substr(0, u.find(" and ")));
-        EXPECT_EQ(sent, c.updates);
+        EXPECT_EQ(written(), c.written);
     }
     // Once refreshed, a refresh with nothing moved writes nothing.
     EXPECT_EQ(rules::orders::RefreshPurchaseSaleQty(*writer, p.refresh, p.refreshItems), 1);
-    WriteMeanwhile again(*writer, nullptr);
-    EXPECT_EQ(rules::orders::RefreshPurchaseSaleQty(again, p.refresh, p.refreshItems), 0);
-    EXPECT_TRUE(again.updates.empty()) << ::testing::PrintToString(again.updates);
+    raw("DELETE FROM ItemWrites");
+    EXPECT_EQ(rules::orders::RefreshPurchaseSaleQty(*writer, p.refresh, p.refreshItems), 0);
+    EXPECT_TRUE(written().empty()) << ::testing::PrintToString(written());
     EXPECT_EQ(Quantities(), cases[0].after);
+}
+
+// However many quantities moved, the refresh's write transaction runs one
+// statement: what it writes is worked out, and put where that statement
+// finds it, before the write lock is taken. Here 250 more items of
+// department 1 (names in Arabic script among them), each bought and sold
+// over several days, every quantity moved; by hand, item k bought k +
+// 0.125 + 2 and sold k % 7 + 0.5 + 1. A second refresh finds nothing moved
+// and takes no lock at all.
+TEST_F(StockListsTest, TheRefreshWritesEveryMovedQuantityInOneStatementUnderTheLock) {
+    constexpr int kMore = 250;
+    for (int k = 0; k < kMore; ++k) {
+        const long long barcode = 2000 + k;
+        AddItem(barcode, (k % 3 ? "Item " : "صنف ") + std::to_string(k), 1, 2);
+        Ledger(5, barcode, k + 0.125, 1);
+        Ledger(9, barcode, 2, 1);
+        Ledger(6, barcode, -(k % 7) - 0.5, 7);
+        Ledger(9, barcode, -1, 7);
+        Ledger(9, barcode, 3, 5);  // a floor transfer: ignored
+    }
+    boxes.departmentList = "1";
+    const rules::orders::StockListPlan p = rules::orders::PlanStockList(3, boxes);
+    std::unique_ptr<sql::Connection> writer = db->NewWriter();
+    ASSERT_NE(writer, nullptr);
+    // the statements given while a transaction is open
+    class InTransaction : public sql::ForwardingConnection {
+      public:
+        using ForwardingConnection::ForwardingConnection;
+        sql::Recordset Execute(std::string_view text) override {
+            Saw(text);
+            return ForwardingConnection::Execute(text);
+        }
+        sql::Recordset Execute(std::string_view text,
+                               const std::vector<sql::Value>& params) override {
+            Saw(text);
+            return ForwardingConnection::Execute(text, params);
+        }
+        std::unique_ptr<sql::RowStream> Stream(std::string_view text) override {
+            Saw(text);
+            return ForwardingConnection::Stream(text);
+        }
+        std::unique_ptr<sql::RowStream> Stream(std::string_view text,
+                                               const std::vector<sql::Value>& params) override {
+            Saw(text);
+            return ForwardingConnection::Stream(text, params);
+        }
+        void BeginTrans() override {
+            ForwardingConnection::BeginTrans();
+            ++transactions;
+        }
+        Strings statements;
+        int transactions = 0;
+
+      private:
+        void Saw(std::string_view text) {
+            if (TransactionDepth() > 0) statements.emplace_back(text.substr(0, 40));
+        }
+    };
+    InTransaction first(*writer);
+    // both of rice's quantities and of each new item's (1004 has no ledger
+    // row)
+    EXPECT_EQ(rules::orders::RefreshPurchaseSaleQty(first, p.refresh, p.refreshItems),
+              2 + 2 * kMore);
+    EXPECT_EQ(first.transactions, 1);
+    EXPECT_EQ(first.statements.size(), 1u) << ::testing::PrintToString(first.statements);
+    EXPECT_EQ(Scalar("select count(*) from ITEMS where BARCODE >= 2000 and PurchaseQty = "
+                     "BARCODE - 2000 + 2.125 and SaleQty = (BARCODE - 2000) % 7 + 1.5"),
+              std::to_string(kMore));
+    EXPECT_EQ(Rows("select BARCODE, PurchaseQty, SaleQty from ITEMS where BARCODE < 2000 order "
+                   "by 1"),
+              (Strings{"1001|15|5", "1002|99|88", "1003|99|88", "1004|99|88", "1005|99|88"}));
+    InTransaction again(*writer);
+    EXPECT_EQ(rules::orders::RefreshPurchaseSaleQty(again, p.refresh, p.refreshItems), 0);
+    EXPECT_EQ(again.transactions, 0);
+    EXPECT_EQ(Scalar("select count(*) from ITEMS where BARCODE >= 2000 and PurchaseQty = "
+                     "BARCODE - 2000 + 2.125 and SaleQty = (BARCODE - 2000) % 7 + 1.5"),
+              std::to_string(kMore));
 }
 
 // The minus list of chosen departments also reads the entry grid's items,
@@ -842,10 +929,11 @@ TEST_F(StockListsTest, TheMinusListOfDepartmentsReadsTheGridsItemsOnTheWriter) {
         EXPECT_EQ(Texts(made.gridItems, {"BarCode"}), (Strings{"1005"}));
     }
     EXPECT_EQ(Quantities(), refreshed);
-    // the stored quantities, the grouped read, one update, the grid's items,
-    // the unposted days, the list's items (the minus list's heading names no
+    // the stored quantities, the grouped read, the table of the quantity to
+    // write made and filled, the update from it, the grid's items, the
+    // unposted days, the list's items (the minus list's heading names no
     // department)
-    ASSERT_EQ(whole, 6);
+    ASSERT_EQ(whole, 8);
     for (long long at = 1; at < whole; ++at) {
         SCOPED_TRACE("statement " + std::to_string(at) + " of " + std::to_string(whole));
         Exec("update ITEMS set PurchaseQty=99, SaleQty=88");
@@ -855,8 +943,8 @@ TEST_F(StockListsTest, TheMinusListOfDepartmentsReadsTheGridsItemsOnTheWriter) {
         EXPECT_THROW(rules::orders::MakeStockList(stopping, made, watch), sql::ReadStopped);
         // stopped after the update, the refresh has committed; after the
         // grid's read, its items are in
-        EXPECT_EQ(Quantities(), at < 3 ? before : refreshed);
-        EXPECT_EQ(made.gridItems.RecordCount(), at < 4 ? 0 : 1);
+        EXPECT_EQ(Quantities(), at < 5 ? before : refreshed);
+        EXPECT_EQ(made.gridItems.RecordCount(), at < 6 ? 0 : 1);
         EXPECT_NO_THROW(Exec("update ITEMS set MaxQty=1 where BARCODE=1001"));
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include "app/main/CoreWindows.h"
 #include "app/main/frmMain.h"
 #include "app/startup/Main.h"
+#include "app/wiring/Wiring.h"
 #include "core/Connections.h"
 #include "core/DocumentReport.h"
 #include "core/QueryRoutines.h"
@@ -120,19 +122,10 @@ struct EveryWindowScreen : DemoScreen {
     enum class Reports { No, Yes };
 
     explicit EveryWindowScreen(const std::string& name, Reports withReports = Reports::No)
-        : DemoScreen(name, {core::RegisterCoreWindows, reference::RegisterWindows,
-                            items::RegisterWindows, purchase_orders::RegisterWindows,
-                            goods_received::RegisterWindows, floor_transfers::RegisterWindows,
-                            customer_accounts::RegisterWindows, day_closing::RegisterWindows,
-                            reports::RegisterWindows, reports::RegisterPurchaseReportWindow}) {
+        : DemoScreen(name, {core::wiring::RegisterEveryWindow}) {
         if (withReports == Reports::Yes) {
             session.reports = std::make_unique<report::Reports>();
-            items::DeclareItemDesigns(*session.reports);
-            core::DeclareDocumentDesigns(*session.reports);
-            goods_received::DeclareGoodsReceivedDesigns(*session.reports);
-            customer_accounts::DeclareAccountDesigns(*session.reports);
-            day_closing::DeclareDayClosingDesigns(*session.reports);
-            reports::DeclareReportDesigns(*session.reports);
+            core::wiring::DeclareEveryDesign(*session.reports);
             session.reports->SetHost(report::MdiHost(main->mdiArea()));
             for (const std::string& statement : core::startup::StartUpStatements())
                 session.MainConnection->Execute(statement);
@@ -213,7 +206,8 @@ inline void CloseOpened(DemoScreen& shop, QWidget* opened) {
 // Opens every window the registry holds, one at a time, as the main window
 // shows it (the option editor on the status table), and calls
 // each(name, window, alive) on it; `alive` turns null when the window goes.
-// Then closes it. A window that does not open is named in passedBy.
+// Then closes it. A window that does not open, or is a dialog rather than a
+// program window (the Setting and About windows), is named in passedBy.
 template <class Each>
 void ForEveryRegisteredWindow(DemoScreen& shop, std::string& passedBy, Each each) {
     for (const std::string& name : shop.registry.Names()) {
@@ -226,7 +220,8 @@ void ForEveryRegisteredWindow(DemoScreen& shop, std::string& passedBy, Each each
         Settle();
         auto* window = dynamic_cast<ui::Window*>(opened);
         if (!window || !window->isVisible()) {
-            passedBy += " " + name + " (not open)";
+            const bool dialog = !window && qobject_cast<QDialog*>(opened);
+            passedBy += " " + name + (dialog ? " (a dialog)" : " (not open)");
             CloseOpened(shop, opened);
             continue;
         }

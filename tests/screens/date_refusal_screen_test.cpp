@@ -15,17 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/main/CoreWindows.h"
+#include "app/wiring/Wiring.h"
 #include "core/ui/Controls.h"
 #include "core/ui/QtPrompt.h"
-#include "customer_accounts/AccountsRegistration.h"
-#include "day_closing/FrmDailyReport.h"
-#include "floor/FloorRegistration.h"
-#include "goods_received/GoodsReceivedRegistration.h"
-#include "items/ItemsRegistration.h"
-#include "purchase_orders/OrdersRegistration.h"
-#include "reference/LookupKeys.h"
-#include "reports/FrmBillReport.h"
 #include "screens/DemoScreen.h"
 #include "screens/KeyboardWalk.h"
 
@@ -66,12 +58,7 @@ struct Opened {
 };
 
 TEST(DateRefusalScreen, ARefusedDateIsToldOnceInEveryDateBox) {
-    DemoScreen screen(
-        "date_refusal",
-        {core::RegisterCoreWindows, reference::RegisterWindows, items::RegisterWindows,
-         purchase_orders::RegisterWindows, goods_received::RegisterWindows,
-         floor_transfers::RegisterWindows, customer_accounts::RegisterWindows,
-         day_closing::RegisterWindows, reports::RegisterWindows});
+    DemoScreen screen("date_refusal", {core::wiring::RegisterEveryWindow});
     ActivateMain(*screen.main);
     const Opened windows[] = {
         {"mnuPurchaseOrder", nullptr},     {"mnuPurchaseGrn", nullptr},

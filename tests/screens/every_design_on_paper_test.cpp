@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/startup/DemoShop.h"
+#include "app/wiring/Wiring.h"
 #include "core/Connections.h"
 #include "core/DocumentReport.h"
 #include "core/Session.h"
@@ -24,31 +25,14 @@
 #include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/Recordset.h"
-#include "customer_accounts/AccountDesigns.h"
-#include "day_closing/CounterReport.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/TempFolder.h"
-#include "goods_received/GrnPrint.h"
-#include "goods_received/ReconcileReports.h"
 #include "items/ItemReports.h"
-#include "purchase_orders/OrderDesigns.h"
-#include "reports/ReportDesigns.h"
 #include "rules/DocumentLines.h"
 
 namespace {
 
 const char* const kLongName = "شركة الأغذية المتحدة للتجارة والتوزيع المحدودة فرع لاهور";
-
-void DeclareEveryDesign(report::Reports& reports) {
-    items::DeclareItemDesigns(reports);
-    core::DeclareDocumentDesigns(reports);
-    goods_received::DeclareReconcileDesigns(reports);
-    goods_received::DeclareGoodsReceivedDesigns(reports);
-    customer_accounts::DeclareAccountDesigns(reports);
-    day_closing::DeclareDayClosingDesigns(reports);
-    reports::DeclareReportDesigns(reports);
-    purchase_orders::DeclareOrderDesigns(reports);
-}
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -210,7 +194,7 @@ void ExpectWholeOnPaper(const QString& pdf, const report::Design& d) {
 
 TEST(EveryDesignOnPaper, NoColumnThatSaysWhichRowItIsIsCut) {
     report::Reports reports;
-    DeclareEveryDesign(reports);
+    core::wiring::DeclareEveryDesign(reports);
     fixtures::TempFolder folder("designs");
     const std::vector<std::string> names = reports.Names();
     ASSERT_GE(names.size(), 30u);
@@ -296,7 +280,7 @@ Filled Fill(report::Reports& reports, const std::string& name, const Texts& text
 // the empty cells after it and widens no column).
 TEST(EveryDesignOnPaper, EveryTextWholeWhereThePageHasRoom) {
     report::Reports reports;
-    DeclareEveryDesign(reports);
+    core::wiring::DeclareEveryDesign(reports);
     fixtures::TempFolder folder("texts");
     const struct {
         const char* what;
@@ -358,7 +342,7 @@ TEST(EveryDesignOnPaper, EveryTextWholeWhereThePageHasRoom) {
 // a landscape one: nothing cut, and each row whole on its line.
 TEST(EveryDesignOnPaper, TheWidestValuesPrintWholeOnTheirRows) {
     report::Reports reports;
-    DeclareEveryDesign(reports);
+    core::wiring::DeclareEveryDesign(reports);
     fixtures::TempFolder folder("widest");
     Texts widest;
     widest.name = "حليب المراعي كامل الدسم Royal Full Cream Milk Pouch 1Litre";  // 60 with " 1"

@@ -14,19 +14,7 @@
 #include <QScrollBar>
 #include <string>
 
-#include "app/main/CoreWindows.h"
-#include "app/schematool/TableLists.h"
-#include "app/setup/frmSetting.h"
-#include "app/startup/frmBackup.h"
-#include "customer_accounts/AccountsRegistration.h"
-#include "day_closing/FrmDailyReport.h"
-#include "floor/FloorRegistration.h"
-#include "goods_received/GoodsReceivedRegistration.h"
-#include "items/ItemsRegistration.h"
-#include "purchase_orders/OrdersRegistration.h"
-#include "reference/LookupKeys.h"
-#include "reports/FrmBillReport.h"
-#include "reports/frmPurchaseReportDetail.h"
+#include "app/wiring/Wiring.h"
 #include "screens/DemoScreen.h"
 
 namespace {
@@ -67,14 +55,7 @@ std::string CutCaptions(QWidget& window) {
 }
 
 TEST(EveryWindowFits, EachRegisteredWindowOpensWholeOnA1366x768Screen) {
-    screens::DemoScreen screen(
-        "fits_1366",
-        {core::RegisterCoreWindows, core::setup::RegisterSettingWindow,
-         core::schematool::RegisterTableLists, core::startup::RegisterBackupWindow,
-         reference::RegisterWindows, items::RegisterWindows, purchase_orders::RegisterWindows,
-         goods_received::RegisterWindows, floor_transfers::RegisterWindows,
-         customer_accounts::RegisterWindows, day_closing::RegisterWindows, reports::RegisterWindows,
-         reports::RegisterPurchaseReportWindow});
+    screens::DemoScreen screen("fits_1366", {core::wiring::RegisterEveryWindow});
     screen.main->resize(kScreenWidth, kScreenHeight - kTitleBar);
     Settle();
     QMdiArea* area = screen.main->findChild<QMdiArea*>();

@@ -10,24 +10,17 @@
 #include <functional>
 #include <string>
 
-#include "app/main/CoreWindows.h"
 #include "app/main/frmMain.h"
 #include "app/schematool/TableLists.h"
 #include "app/setup/frmSetting.h"
-#include "app/startup/frmBackup.h"
-#include "customer_accounts/AccountsRegistration.h"
+#include "app/wiring/Wiring.h"
 #include "customer_accounts/frmCustomers.h"
 #include "customer_accounts/frmVouchers.h"
 #include "day_closing/FrmDailyReport.h"
-#include "floor/FloorRegistration.h"
 #include "floor/frmFloorSale.h"
-#include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/frmPurchase.h"
-#include "items/ItemsRegistration.h"
 #include "items/frmItemManager.h"
-#include "purchase_orders/OrdersRegistration.h"
 #include "purchase_orders/frmPurchaseOrder.h"
-#include "reference/LookupKeys.h"
 #include "reference/frmBranch.h"
 #include "reference/frmOption.h"
 #include "reference/frmOption2.h"
@@ -75,13 +68,7 @@ EveryWindowKind EveryWindowKindOf() {
 }
 
 TEST(EveryWindow, NoMenuItemOrShortcutSaysItsWindowIsMissing) {
-    screens::DemoScreen screen(
-        "every_window", {core::RegisterCoreWindows, core::setup::RegisterSettingWindow,
-                         core::schematool::RegisterTableLists, core::startup::RegisterBackupWindow,
-                         reference::RegisterWindows, items::RegisterWindows,
-                         purchase_orders::RegisterWindows, goods_received::RegisterWindows,
-                         floor_transfers::RegisterWindows, customer_accounts::RegisterWindows,
-                         day_closing::RegisterWindows, reports::RegisterWindows});
+    screens::DemoScreen screen("every_window", {core::wiring::RegisterEveryWindow});
     auto& main = *screen.main;
     auto& prompt = screen.prompt;
     struct Opener {

@@ -140,8 +140,9 @@ TEST(WindowKeys, EveryWindowKeyInEveryWindowDoesItsWorkOrNothing) {
             if (name == "frmItemManager") AccessKey(Qt::Key_N);
             if (alive) walk.Walk(window, name, 0);
         });
-    // The splash window closes itself as it opens.
-    EXPECT_EQ(passedBy, " frmSplash (not open)");
+    // The Setting and About windows are dialogs, not program windows with
+    // window keys.
+    EXPECT_EQ(passedBy, " frmSetting (a dialog) frmSplash (a dialog)");
     std::string all;
     for (const std::string& w : walk.walked) all += "\n  " + w;
     // The windows the faults were seen in, and those opened from another by
