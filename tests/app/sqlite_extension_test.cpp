@@ -1,8 +1,8 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QStandardPaths>
-#include <dlfcn.h>
 #include <string>
 
 #include "fixtures/ShopDb.h"
