@@ -226,3 +226,5 @@ bool ItemChangeGrid::BeforeCellEdit(int row, int col, const std::string& text) {
 }
 
 }  // namespace core
+
+#include "moc_ItemChangeGrid.cpp"

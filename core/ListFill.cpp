@@ -236,3 +236,5 @@ bool FillingLists(const QWidget& window) {
 }
 
 }  // namespace core
+
+#include "moc_ListFill.cpp"

@@ -23,3 +23,5 @@ void SetAdodcConnections(QWidget& window, Session& session) {
 }
 
 }  // namespace core
+
+#include "moc_SessionWindow.cpp"

@@ -513,3 +513,5 @@ void frmCustomers::btnSaveAll_Click() {
 }
 
 }  // namespace customer_accounts
+
+#include "moc_frmCustomers.cpp"

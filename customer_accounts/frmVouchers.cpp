@@ -1007,3 +1007,5 @@ void frmVouchers::Profit_Click() {
 }
 
 }  // namespace customer_accounts
+
+#include "moc_frmVouchers.cpp"

@@ -782,3 +782,5 @@ void RegisterWindows(core::WindowRegistry& registry) {
 }
 
 }  // namespace day_closing
+
+#include "moc_FrmDailyReport.cpp"

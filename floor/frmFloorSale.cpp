@@ -550,3 +550,5 @@ void frmFloorSale::UpdateTotal() {
 }
 
 }  // namespace floor_transfers
+
+#include "moc_frmFloorSale.cpp"

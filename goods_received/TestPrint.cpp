@@ -229,3 +229,5 @@ TestPrint* ShowCheckingWindow(QWidget& caller, int documentType) {
 }
 
 }  // namespace goods_received
+
+#include "moc_TestPrint.cpp"

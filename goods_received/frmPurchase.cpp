@@ -982,3 +982,5 @@ void frmPurchase::UpdateTotal() {
 }
 
 }  // namespace goods_received
+
+#include "moc_frmPurchase.cpp"

@@ -1179,3 +1179,5 @@ void frmItemManager::btnCalculate_Click() {
 }
 
 }  // namespace items
+
+#include "moc_frmItemManager.cpp"

@@ -725,3 +725,5 @@ void frmPurchaseOrder::GridTotal_Click() {
 }
 
 }  // namespace purchase_orders
+
+#include "moc_frmPurchaseOrder.cpp"

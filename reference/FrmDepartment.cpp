@@ -174,3 +174,5 @@ void FrmDepartment::Command1_Click() {
 }
 
 }  // namespace reference
+
+#include "moc_FrmDepartment.cpp"

@@ -182,3 +182,5 @@ void frmBranch::btnDelete_Click() {
 }
 
 }  // namespace reference
+
+#include "moc_frmBranch.cpp"

@@ -175,3 +175,5 @@ void frmCategory::btnDelete_Click() {
 }
 
 }  // namespace reference
+
+#include "moc_frmCategory.cpp"

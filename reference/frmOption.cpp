@@ -182,3 +182,5 @@ void frmOption::cmdDelete_Click() {
 }
 
 }  // namespace reference
+
+#include "moc_frmOption.cpp"

@@ -176,3 +176,5 @@ void frmOption2::cmdDelete_Click() {
 }
 
 }  // namespace reference
+
+#include "moc_frmOption2.cpp"

@@ -190,3 +190,5 @@ void frmSections::btnDelete_Click() {
 }
 
 }  // namespace reference
+
+#include "moc_frmSections.cpp"

@@ -193,3 +193,5 @@ void frmSupplier::btnSave_Click() {
 }
 
 }  // namespace reference
+
+#include "moc_frmSupplier.cpp"

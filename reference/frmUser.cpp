@@ -367,3 +367,5 @@ void frmUser::CopyUsersToYear(const std::string& catalog) {
 }
 
 }  // namespace reference
+
+#include "moc_frmUser.cpp"

@@ -379,3 +379,5 @@ void RegisterWindows(core::WindowRegistry& registry) {
 }
 
 }  // namespace reports
+
+#include "moc_FrmBillReport.cpp"

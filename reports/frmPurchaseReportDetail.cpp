@@ -520,3 +520,5 @@ void RegisterPurchaseReportWindow(core::WindowRegistry& registry) {
 }
 
 }  // namespace reports
+
+#include "moc_frmPurchaseReportDetail.cpp"

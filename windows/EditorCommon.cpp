@@ -466,3 +466,5 @@ void EditorWindow::TabOrder(std::initializer_list<QWidget*> controls) {
 }
 
 }  // namespace reference
+
+#include "moc_EditorCommon.cpp"

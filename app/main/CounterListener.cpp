@@ -75,3 +75,5 @@ void CounterListener::ShowWaiting() {
 }
 
 }  // namespace core
+
+#include "moc_CounterListener.cpp"

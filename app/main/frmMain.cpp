@@ -710,3 +710,5 @@ bool frmMain::SessionEnding(bool mayAsk) {
 }
 
 }  // namespace core
+
+#include "moc_frmMain.cpp"

@@ -139,3 +139,5 @@ void frmMessage::CashDraw_Click() {
 }
 
 }  // namespace core
+
+#include "moc_frmMessage.cpp"

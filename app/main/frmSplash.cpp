@@ -29,3 +29,5 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent) {
 }
 
 }  // namespace core
+
+#include "moc_frmSplash.cpp"

@@ -456,3 +456,5 @@ void RegisterTableLists(core::WindowRegistry& registry) {
 }
 
 }  // namespace core::schematool
+
+#include "moc_TableLists.cpp"

@@ -180,3 +180,5 @@ void OpenSettingWindow(core::Session& session, QWidget* parent) {
 }
 
 }  // namespace core::setup
+
+#include "moc_frmSetting.cpp"

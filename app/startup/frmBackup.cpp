@@ -247,3 +247,5 @@ void RegisterBackupWindow(core::WindowRegistry& registry) {
 }
 
 }  // namespace core::startup
+
+#include "moc_frmBackup.cpp"

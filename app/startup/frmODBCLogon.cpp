@@ -219,3 +219,5 @@ void frmODBCLogon::DoLogon() {
 }
 
 }  // namespace core::startup
+
+#include "moc_frmODBCLogon.cpp"

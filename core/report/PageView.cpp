@@ -184,3 +184,5 @@ void PageView::scrollContentsBy(int dx, int dy) {
 }
 
 }  // namespace report
+
+#include "moc_PageView.cpp"

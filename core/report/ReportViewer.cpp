@@ -798,3 +798,5 @@ bool ReportViewer::WaitForPages() {
 }
 
 }  // namespace report
+
+#include "moc_ReportViewer.cpp"

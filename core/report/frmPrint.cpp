@@ -58,3 +58,5 @@ void frmPrint::closeEvent(QCloseEvent* e) {
 }
 
 }  // namespace report
+
+#include "moc_frmPrint.cpp"

@@ -93,3 +93,5 @@ sql::RowStream* Adodc::TakeRows() {
 }
 
 }  // namespace ui
+
+#include "moc_Adodc.cpp"

@@ -303,3 +303,5 @@ void BoundCombo::Reload() {
 }
 
 }  // namespace ui
+
+#include "moc_Bound.cpp"

@@ -612,3 +612,5 @@ void StatusBar::Tick() {
 }
 
 }  // namespace ui
+
+#include "moc_Controls.cpp"

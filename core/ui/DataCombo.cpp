@@ -441,3 +441,5 @@ void DataCombo::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 }  // namespace ui
+
+#include "moc_DataCombo.cpp"

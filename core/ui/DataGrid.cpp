@@ -886,3 +886,5 @@ bool DataGrid::LoadLayout(const std::string& path) {
 }
 
 }  // namespace ui
+
+#include "moc_DataGrid.cpp"

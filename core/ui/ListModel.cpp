@@ -438,3 +438,5 @@ Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
 }
 
 }  // namespace ui
+
+#include "moc_ListModel.cpp"

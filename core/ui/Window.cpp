@@ -344,3 +344,5 @@ bool Window::event(QEvent* e) {
 }
 
 }  // namespace ui
+
+#include "moc_Window.cpp"
