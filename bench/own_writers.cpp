@@ -418,7 +418,7 @@ int main() {
         measure(
             "Calculate Percentage off the window's thread",
             [&](sql::Connection& c) {
-                std::unique_ptr<sql::Connection> worker = c.NewWorker();
+                std::unique_ptr<sql::Connection> worker = c.NewBulkWorker();
                 if (!worker) {
                     std::fprintf(stderr, "no worker connection\n");
                     std::exit(1);
