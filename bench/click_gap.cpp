@@ -21,9 +21,10 @@
 // SQLite run in alternating rounds; the figure is the median of the ratios
 // with the smallest and largest. BENCH_ROUNDS sets the rounds (default 3);
 // BENCH_CLICKS=summry,salecross,grnorders,grnunposted,floor,close some of
-// them. Summry and the sale cross run once more with the report window
-// showing the year's bill listing when the click comes (aftersummry,
-// aftersalecross): the new run lets that report go.
+// them (whole words: "summry" is not "aftersummry"). Summry and the sale
+// cross run once more with the report window showing the year's bill
+// listing when the click comes (aftersummry, aftersalecross): the new run
+// lets that report go.
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -84,6 +85,18 @@ void ShowYearListing(core::Session& s) {
     b.allDates = true;
     core::RunReport(s, rules::reports::BillListing(rules::reports::kAllBillReport, b).run);
     WaitUntil([&] { return ReportShown(s); });
+}
+
+// Whether the comma-separated list `words` names `word` (whole: "summry"
+// is not named by "aftersummry").
+bool Named(const std::string& words, const std::string& word) {
+    size_t from = 0;
+    while (from <= words.size()) {
+        const size_t comma = std::min(words.find(',', from), words.size());
+        if (words.compare(from, comma - from, word) == 0) return true;
+        from = comma + 1;
+    }
+    return false;
 }
 
 // One action as the operator takes it: `prepare` brings the window to it
@@ -262,7 +275,7 @@ int main(int argc, char** argv) {
 
     bench::PrintHeader();
     for (const Action& a : actions) {
-        if (only && std::string(only).find(a.word) == std::string::npos) continue;
+        if (only && !Named(only, a.word)) continue;
         // the statements of one run, caught as SQLite runs them, on a
         // connection that gives no reader or worker
         bench::year::Caught caught;

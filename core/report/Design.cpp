@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/sql/Clock.h"
+#include "core/sql/Freeing.h"
 
 namespace report {
 
@@ -109,6 +110,26 @@ std::string SummaryName(const Summary& s) {
 }
 
 Design::Design(std::string name) : name_(std::move(name)) {}
+
+Design::~Design() {
+    LetRowsGo();
+}
+
+namespace {
+// Rows enough that freeing them on the window's thread would be felt.
+constexpr int kManyRows = 10000;
+}  // namespace
+
+// The instance lets its rows go. Where it holds the last of a long
+// report's (the report window has let that report go, or a new run
+// replaces it), they are freed on the freeing thread (sql::FreeElsewhere):
+// a year's rows held the window's thread a good part of a second, at the
+// click that ran the next report or later in its run.
+void Design::LetRowsGo() {
+    if (rows_ && rows_.use_count() == 1 && rows_->RecordCount() >= kManyRows)
+        sql::FreeElsewhere({std::move(rows_)});
+    rows_.reset();
+}
 
 std::string Design::Key(const std::string& s) {
     std::string k = s;
@@ -316,14 +337,15 @@ std::vector<std::string> Design::FieldsRead() const {
 }
 
 void Design::DiscardSavedData() {
-    rows_.reset();
+    LetRowsGo();
 }
 
 void Design::SetDataSource(const sql::Recordset& rows) {
-    rows_ = std::make_shared<const sql::Recordset>(rows);
+    SetDataSource(std::make_shared<const sql::Recordset>(rows));
 }
 
 void Design::SetDataSource(std::shared_ptr<const sql::Recordset> rows) {
+    if (rows != rows_) LetRowsGo();
     rows_ = std::move(rows);
 }
 

@@ -177,6 +177,11 @@ struct Subreport {
 class Design {
   public:
     explicit Design(std::string name);
+    // Its rows, where it holds the last of a long report's, are freed off
+    // the window's thread (LetRowsGo).
+    ~Design();
+    Design(const Design&) = default;
+    Design& operator=(const Design&) = default;
 
     const std::string& Name() const { return name_; }
 
@@ -289,6 +294,7 @@ class Design {
     std::map<std::string, bool> suppressed_;  // objects, by lower-case name
     std::map<std::string, bool> sections_;    // sections, by lower-case name
     std::shared_ptr<const sql::Recordset> rows_;
+    void LetRowsGo();
 };
 
 // The name a summary goes by when the design gives it none: "SumOfTotal".

@@ -167,6 +167,10 @@ void ReportViewer::LetGo(std::vector<std::shared_ptr<const void>> held) {
 
 void ReportViewer::SetState(State state) {
     doing_.state = state;
+    if (state == State::Empty || state == State::Shown)
+        trimLater_.reset();
+    else if (!trimLater_)
+        trimLater_ = std::make_unique<sql::TrimLater>();
     // nothing to print without a report, whether shown or under way
     printAction_->setEnabled(state != State::Empty);
     exportAction_->setEnabled(state != State::Empty);

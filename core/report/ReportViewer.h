@@ -31,6 +31,10 @@ class QToolBar;
 class QVBoxLayout;
 class QAction;
 
+namespace sql {
+class TrimLater;
+}
+
 namespace report {
 
 class PageView;
@@ -300,6 +304,9 @@ class ReportViewer : public QWidget {
         bool PrintAsked() const { return printWaits || state == State::Printing; }
     };
     Doing doing_;
+    // held while the report's work is under way: the heap's pages are given
+    // back once the window's thread is idle (sql::TrimLater)
+    std::unique_ptr<sql::TrimLater> trimLater_;
     std::shared_ptr<Design> source_;
     std::shared_ptr<PagedReport> paged_;
     mutable std::optional<std::vector<std::string>> lines_;

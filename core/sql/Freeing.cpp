@@ -55,7 +55,17 @@ class Freer {
     }
     void Wait() {
         std::unique_lock<std::mutex> lock(lock_);
+        ++hurry_;
+        changed_.notify_all();
         changed_.wait(lock, [this] { return batches_.empty() && !busy_; });
+        --hurry_;
+    }
+    void Later(int by) {
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            later_ += by;
+        }
+        changed_.notify_all();
     }
 
   private:
@@ -72,12 +82,7 @@ class Freer {
             HoldHere();
             batch.clear();
             lock.lock();
-            // The pages are given back once no batch has come for a while:
-            // the walk holds each heap's lock, and the window's thread,
-            // which allocates from one of them, would wait for it while it
-            // starts the run that let the last report go.
-            if (batches_.empty() &&
-                !changed_.wait_for(lock, kQuiet, [this] { return ending_ || !batches_.empty(); })) {
+            if (batches_.empty() && TrimTime(lock)) {
                 lock.unlock();
 #if defined(__GLIBC__)
                 malloc_trim(0);
@@ -88,11 +93,32 @@ class Freer {
             changed_.notify_all();
         }
     }
+    // Whether to give the pages back now: once no batch has come for a
+    // while and no TrimLater has lived meanwhile (false: a new batch came,
+    // or the program ends). The walk holds each heap's lock, and the
+    // window's thread, which allocates from one of them, would wait for it:
+    // while it starts the run that let the last report go, or runs the
+    // report's work.
+    bool TrimTime(std::unique_lock<std::mutex>& lock) {
+        const auto stop = [this] { return ending_ || !batches_.empty() || hurry_ > 0; };
+        while (true) {
+            if (changed_.wait_for(lock, kQuiet, [&] { return stop() || later_ > 0; })) {
+                if (hurry_ > 0 && batches_.empty()) return true;
+                if (stop()) return false;
+                // work under way: wait for its end, then for a quiet moment
+                changed_.wait(lock, [&] { return stop() || later_ == 0; });
+                continue;
+            }
+            return true;
+        }
+    }
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<std::vector<std::shared_ptr<const void>>> batches_;
     bool busy_ = false;
     bool ending_ = false;
+    int later_ = 0;  // TrimLater living
+    int hurry_ = 0;  // WaitFreed waiting
     std::thread thread_;
 };
 
@@ -104,6 +130,14 @@ void FreeElsewhere(std::vector<std::shared_ptr<const void>> held) {
 
 void WaitFreed() {
     Freer::Get().Wait();
+}
+
+TrimLater::TrimLater() {
+    Freer::Get().Later(1);
+}
+
+TrimLater::~TrimLater() {
+    Freer::Get().Later(-1);
 }
 
 HoldFreeing::HoldFreeing(std::function<void()> hold) {

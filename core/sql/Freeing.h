@@ -13,14 +13,30 @@ namespace sql {
 // Frees `held` (the last hold of each, as far as the caller knows: drop
 // every other first, or the freeing happens where the last one goes) on
 // the freeing thread, one batch after another in the order handed over,
-// then, once no batch has come for a moment, gives the heap's free pages
-// back to the system. Nothing held (an empty vector): the pages are given
-// back all the same.
+// then, once no batch has come for a moment and no TrimLater lives, gives
+// the heap's free pages back to the system. Nothing held (an empty
+// vector): the pages are given back all the same.
 void FreeElsewhere(std::vector<std::shared_ptr<const void>> held);
 
 // Waits until everything handed over so far is freed and the pages given
-// back (a test that reads the memory, the end of a benchmark's round).
+// back, at once, whatever TrimLater says (a test that reads the memory, the
+// end of a benchmark's round).
 void WaitFreed();
+
+// While one lives, the heap's pages are not given back; once the last one
+// goes, they are after a moment without a new one. The walk that gives
+// them back holds each heap's lock for as long as it takes (half a second
+// after a year's report), and the window's thread waits on that lock the
+// next time it allocates: work of its own under way (a report being read,
+// laid out, counted or printed) holds one, so that the walk comes once the
+// window's thread is idle.
+class TrimLater {
+  public:
+    TrimLater();
+    ~TrimLater();
+    TrimLater(const TrimLater&) = delete;
+    TrimLater& operator=(const TrimLater&) = delete;
+};
 
 // While one lives, the freeing thread calls `hold` before it frees each
 // batch: a test holds the freeing at a gate and looks at the program

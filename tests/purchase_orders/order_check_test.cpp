@@ -3,9 +3,18 @@
 // PoTesting.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
 #include "core/ScratchTable.h"
 #include "core/sql/Connection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "core/ui/LockWait.h"
+#include "fixtures/Rows.h"
+#include "fixtures/ShopDb.h"
 #include "purchase_orders/OrderChecks.h"
 #include "purchase_orders/OrderTestShop.h"
 
@@ -91,6 +100,87 @@ TEST_F(OrderCheckTest, AnotherConnectionNeverSeesThisChecksPoTesting) {
     Exec("insert into PoTesting values (999)");
     w->cmdCheck_Click();
     EXPECT_EQ(Column(w->PriceGrid, "BarCode"), std::vector<std::string>{"200"});
+}
+
+// Another office computer holds the shop's write lock (a long Post) as the
+// clerk presses Check: the check's first write, a statement of its own
+// outside any transaction (the UAN repair), waits in the box that says what
+// it waits for, the window's thread answering meanwhile (a posted event and
+// a timer run). Cancel ends it in plain words with nothing written and the
+// typing kept; the other computer letting go while the box is up lets the
+// repair land and the check go on.
+TEST_F(OrderCheckTest, ACheckWaitingForAnotherComputersLockAnswersAndKeepsTheTyping) {
+    ui::WriteLockWaitOnScreen onScreen;
+    db->Properties().ConnectionTimeout = 30;
+    const QString remarks = QString::fromUtf8("توريد الأرز");
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "the other lets go");
+        Exec("update ITEMS set Uan='0' where BarCode=200");
+        auto other = fixtures::OpenAgain(*db);
+        other->BeginTrans();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        w->PoNo.SetText("");
+        w->PoNo.setFocus();
+        QTest::keyClicks(&w->PoNo, "4000001");
+        w->Remarks.SetText("");
+        w->Remarks.setFocus();
+        for (const QChar ch : remarks)
+            QTest::sendKeyEvent(QTest::Click, &w->Remarks, Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+        prompt.Clear();
+        std::string boxText;
+        bool posted = false, postedBeforeTheBox = false;
+        int ticks = 0;
+        QTimer ticking;  // the window's thread at work while the check waits
+        QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+        ticking.start(10);
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box->objectName() != "frmLockWait" || !boxText.empty() || ticks < 3) return;
+            postedBeforeTheBox = posted;
+            for (QLabel* l : box->findChildren<QLabel*>()) boxText += l->text().toStdString();
+            // nothing written while the box is up
+            EXPECT_EQ(fixtures::RowsOf(*other, "select Uan from ITEMS where BarCode=200"),
+                      std::vector<std::string>{"0"});
+            if (cancel)
+                QTest::mouseClick(box->findChild<QPushButton*>("cmdCancelWait"), Qt::LeftButton);
+            else
+                other->CommitTrans();
+        });
+        look.start(5);
+        QMetaObject::invokeMethod(
+            w.get(), [&] { posted = true; }, Qt::QueuedConnection);
+        QTest::mouseClick(&w->cmdCheck, Qt::LeftButton);
+        look.stop();
+        ticking.stop();
+        EXPECT_NE(boxText.find("Waiting for the shop's database: another window of this program "
+                               "or another office computer is writing to it"),
+                  std::string::npos)
+            << boxText;
+        EXPECT_TRUE(postedBeforeTheBox);
+        if (!cancel) {
+            EXPECT_EQ(prompt.Count(), 0) << prompt.Last().text;
+            EXPECT_EQ(One("select Uan from ITEMS where BarCode=200"), "-");
+            EXPECT_EQ(Column(w->PriceGrid, "BarCode"), std::vector<std::string>{"200"});
+            EXPECT_EQ(w->PoNo.Text(), "4000001");
+            continue;
+        }
+        other->RollbackTrans();
+        ASSERT_EQ(prompt.Count(), 1);
+        const std::string said = prompt.Last().text;
+        EXPECT_NE(said.find("Waiting for the shop's database was cancelled"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("Nothing was written; what you typed is still there."),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("database is locked"), std::string::npos) << said;
+        EXPECT_EQ(One("select Uan from ITEMS where BarCode=200"), "0");
+        EXPECT_EQ(w->PoNo.Text(), "4000001");
+        EXPECT_EQ(w->Remarks.Text(), remarks.toStdString());
+        EXPECT_EQ(w->PriceGrid.Rows(), 0);
+    }
 }
 
 TEST(OrderCheckText, ProperCase) {

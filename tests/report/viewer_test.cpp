@@ -392,6 +392,94 @@ TEST_F(ShowReportTest, AClosedReportIsLetGoOffTheWindowsThread) {
     EXPECT_TRUE(rows.expired());
 }
 
+// A new run in the report window lets the long report shown before go off
+// the window's thread, whichever way it replaces it: a short report shown
+// at once (the window's report replaced), a long one read off the thread
+// (replaced once its rows are in), the same shared instance run again (its
+// rows discarded for the new ones). With the freeing held at a gate, the
+// new report is shown, the window's thread handles events, and the old
+// rows are still held; once the gate opens they are freed. Freed on the
+// window's thread, a year's rows held it for a good part of a second, at
+// the click or later in the new run.
+TEST_F(ShowReportTest, ANewRunLetsTheLongReportBeforeItGoOffTheWindowsThread) {
+    // rows enough to be worth the freeing thread, some named in Urdu
+    {
+        sql::Transaction t(*s.MainConnection);
+        for (int i = 1; i <= 12000; ++i)
+            s.MainConnection->Execute(
+                "INSERT INTO Items (Item, Price) VALUES (?, ?)",
+                {sql::Value((i % 3 ? "Line " : "\u0686\u0627\u0626\u06d2 ") + std::to_string(i)),
+                 sql::Value(i % 97 + 0.25)});
+        t.Commit();
+    }
+    const int items = s.MainConnection->Execute("SELECT COUNT(*) FROM Items").Field(0).Int();
+    ASSERT_EQ(items, 12002);
+    enum class Next { ShortAtOnce, LongRead, SameSharedAgain };
+    for (const Next next : {Next::ShortAtOnce, Next::LongRead, Next::SameSharedAgain}) {
+        SCOPED_TRACE(next == Next::ShortAtOnce ? "a short report next"
+                     : next == Next::LongRead  ? "a long read next"
+                                               : "the same shared instance again");
+        const bool shared = next == Next::SameSharedAgain;
+        std::weak_ptr<const sql::Recordset> rows;
+        {
+            auto first = shared ? reports->Shared("TestItemList") : reports->New("TestItemList");
+            ShowReport(s, first, kItemQuery, {{"DateRange", "From: 3 November 2026"}});
+            ASSERT_TRUE(fixtures::WaitUntil(
+                [&] { return Viewer().CurrentState() == ReportViewer::State::Shown; }, 60000));
+            ASSERT_TRUE(first->Data());
+            ASSERT_EQ(first->Data()->RecordCount(), items);
+            rows = first->Data();
+        }
+        // The long report's rows are the one set the design holds: the
+        // report window (or the shared instance) holds them alone. The
+        // shown report's own hold, and what is left of the run, goes first.
+        s.SharedRs = sql::Recordset();
+        sql::WaitFreed();
+        ASSERT_FALSE(rows.expired());
+
+        std::mutex lock;
+        std::condition_variable changed;
+        bool open = false;
+        int held = 0;
+        sql::HoldFreeing hold([&] {
+            std::unique_lock<std::mutex> l(lock);
+            ++held;
+            changed.notify_all();
+            changed.wait(l, [&] { return open; });
+        });
+        std::shared_ptr<Design> second;
+        if (next == Next::ShortAtOnce) {
+            second = reports->New("TestBillList");
+            ShowReport(s, second, kBillQuery, {{"Title", "Bill List"}});
+        } else {
+            report::RowsRead::ShortRead background(0, 0);  // read off the thread
+            second = shared ? reports->Shared("TestItemList") : reports->New("TestItemList");
+            ShowReport(s, second, kItemQuery + " DESC", {{"DateRange", "From: 4 November 2026"}});
+        }
+        ASSERT_TRUE(fixtures::WaitUntil(
+            [&] { return Viewer().CurrentState() == ReportViewer::State::Shown; }, 60000));
+        EXPECT_EQ(Viewer().ReportSource(), second);
+        if (next == Next::ShortAtOnce)
+            EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Grand Total |  | 1,520.25"));
+        else
+            EXPECT_TRUE(Viewer().PageLines(1).contains("From: 4 November 2026"))
+                << Viewer().PageLines(1).mid(0, 4).join("|").toStdString();
+        // the window's thread goes on while the old rows wait to be freed
+        bool posted = false;
+        QTimer::singleShot(0, [&] { posted = true; });
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return posted; }));
+        EXPECT_FALSE(rows.expired()) << "the report before was freed on the window's thread";
+        {
+            std::lock_guard<std::mutex> l(lock);
+            open = true;
+        }
+        changed.notify_all();
+        sql::WaitFreed();
+        EXPECT_TRUE(rows.expired()) << "the report before is still held";
+        EXPECT_GT(held, 0);
+    }
+}
+
 // A sheet whose rows the rules make with several statements (a work table
 // filled, then read) is made off the window's thread on a connection of its
 // own, with the bar and Cancel; its figures are the same as when it is made

@@ -149,6 +149,7 @@ std::string SqliteConnection::ErrorText(int rc) const {
 }
 
 void SqliteConnection::Fail(int rc, const std::string& context) const {
+    failedWith_ = rc;
     std::string msg = ErrorText(rc);
     int ext = LastErrorIs(rc) ? sqlite3_extended_errcode(db_) : rc;
     if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
@@ -406,9 +407,15 @@ int SqliteConnection::BusyLimitMs() const {
     return props_.ConnectionTimeout > 0 ? props_.ConnectionTimeout * 1000 : 15000;
 }
 
+WriteLockWait SqliteConnection::LockWaitHere() const {
+    // Inside a wait already (a window's timer saving while the box is up):
+    // SQLite's busy handler, as off the window's thread.
+    return waitingForLock_ ? WriteLockWait() : WriteLockWaitHere();
+}
+
 int SqliteConnection::BeginOuter() {
     const int limit = BusyLimitMs();
-    const WriteLockWait wait = waitingForLock_ ? WriteLockWait() : WriteLockWaitHere();
+    const WriteLockWait wait = LockWaitHere();
     if (!wait) {
         // Off the window's thread (or inside a wait already): blocked up to
         // the busy limit, as SQLite waits.
@@ -420,10 +427,18 @@ int SqliteConnection::BeginOuter() {
     // On the window's thread: a short wait, which this program's own
     // writers' short transactions never outlast, then the wait put in
     // place, trying without waiting.
-    waitingForLock_ = true;
     const int first = std::min(kFirstLockWaitMs, limit);
-    sqlite3_busy_timeout(db_, first);
-    int rc = Step("begin", "BEGIN IMMEDIATE");
+    return BeginThroughWait(wait, first, limit - first);
+}
+
+int SqliteConnection::BeginThroughWait(const WriteLockWait& wait, int firstMs, int restMs) {
+    const int limit = BusyLimitMs();
+    waitingForLock_ = true;
+    int rc = SQLITE_BUSY;
+    if (firstMs > 0) {
+        sqlite3_busy_timeout(db_, firstMs);
+        rc = Step("begin", "BEGIN IMMEDIATE");
+    }
     LockWaitEnd end = LockWaitEnd::Taken;
     if ((rc & 0xff) == SQLITE_BUSY) {
         sqlite3_busy_timeout(db_, 0);
@@ -431,7 +446,7 @@ int SqliteConnection::BeginOuter() {
                         rc = Step("begin", "BEGIN IMMEDIATE");
                         return (rc & 0xff) != SQLITE_BUSY;
                     },
-                    limit - first});
+                    restMs});
     }
     sqlite3_busy_timeout(db_, limit);
     waitingForLock_ = false;

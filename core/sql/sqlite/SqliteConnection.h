@@ -6,10 +6,15 @@
 #include <string_view>
 
 #include "core/sql/Connection.h"
+#include "core/sql/LockWait.h"
 
 struct sqlite3;
 
 namespace sql {
+
+namespace run {
+struct Plan;
+}
 
 // The embedded backend: one SQLite file per database. SQL text in the SQL
 // Server dialect is translated before SQLite runs it. A connection is used by
@@ -142,6 +147,21 @@ class SqliteConnection : public Connection {
     // thread waits (sql::WriteLockWaitHere); a lock never taken throws the
     // plain words of LockNotTakenText.
     int BeginOuter();
+    // The wait for the write lock in place for the calling thread, none
+    // while this connection is inside one.
+    WriteLockWait LockWaitHere() const;
+    // BEGIN IMMEDIATE waiting up to firstMs in SQLite's busy handler, then
+    // through `wait` for up to restMs; a lock never taken throws the plain
+    // words of LockNotTakenText.
+    int BeginThroughWait(const WriteLockWait& wait, int firstMs, int restMs);
+    // A text that writes, run outside a transaction where a wait for the
+    // write lock is in place: as Run, but a lock held by another is waited
+    // for through `wait`, and the text then runs in the transaction that
+    // took it.
+    Recordset RunWaitingForLock(std::string_view sqlText, const std::vector<Value>* params,
+                                const WriteLockWait& wait);
+    // The text's plan run (Run after its shape and plan are found).
+    Recordset RunPlan(run::Plan& plan, const std::vector<Value>* params);
     int BusyLimitMs() const;
     // A writer's page cache as its outermost transaction begins (to
     // writeCacheKiB_) or ends (back to cacheKiB_); the pages beyond a
@@ -150,6 +170,8 @@ class SqliteConnection : public Connection {
     // The window's thread blocks at most this long before its wait is shown.
     static constexpr int kFirstLockWaitMs = 200;
     bool waitingForLock_ = false;
+    // The SQLite result code of the last failure thrown by Fail.
+    mutable int failedWith_ = 0;
     // Makes the private copies a rollback took away again; throws DbError,
     // and marks the names, when one cannot be made.
     void AfterRollback();

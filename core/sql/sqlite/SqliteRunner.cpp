@@ -348,6 +348,71 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
         if (shaped) return Run(shape, &values);
     }
     Plan& plan = impl_->GetPlan(sqlText);
+    // A text that writes, outside any transaction, on a thread with a wait
+    // for the write lock in place (the window's thread: a Save that writes
+    // one row): SQLite's busy handler would hold that thread still while
+    // another holds the lock, and fail in its own words past the limit.
+    if (depth_ == 0 && plan.guard && sqlite3_get_autocommit(db_) && MayWrite(plan))
+        if (const WriteLockWait wait = LockWaitHere())
+            return RunWaitingForLock(sqlText, params, wait);
+    return RunPlan(plan, params);
+}
+
+Recordset SqliteConnection::RunWaitingForLock(std::string_view sqlText,
+                                              const std::vector<Value>* params,
+                                              const WriteLockWait& wait) {
+    const int limit = BusyLimitMs();
+    const int first = std::min(kFirstLockWaitMs, limit);
+    // First as it stands, waiting in SQLite's busy handler no longer than a
+    // begin does before its wait shows: the lock is nearly always free, or
+    // held by one of this program's own short transactions, and a statement
+    // that writes only this connection's own tables never needs it.
+    try {
+        waitingForLock_ = true;
+        sqlite3_busy_timeout(db_, first);
+        failedWith_ = SQLITE_OK;
+        struct Back {
+            SqliteConnection& c;
+            int limit;
+            ~Back() {
+                // (the handle of now: a failed rollback opens the file again)
+                if (c.db_) sqlite3_busy_timeout(c.db_, limit);
+                c.waitingForLock_ = false;
+            }
+        } back{*this, limit};
+        return RunPlan(impl_->GetPlan(sqlText), params);
+    } catch (const DbError&) {
+        // Only a lock held by another is waited for. A text that failed
+        // wrote nothing: a statement alone undoes itself, several are
+        // rolled back together.
+        if ((failedWith_ & 0xff) != SQLITE_BUSY || !db_ || !sqlite3_get_autocommit(db_)) throw;
+    }
+    // Still held: the lock is taken through the wait (the window answering,
+    // Cancel offered), and the text runs inside the transaction that took
+    // it, committed as the text's own would be. (The plan is looked up
+    // again: the windows may have run other texts while the wait was up.)
+    const int rc = BeginThroughWait(wait, 0, limit - first);
+    if (rc != SQLITE_OK) Fail(rc, "begin");
+    Recordset out;
+    try {
+        out = RunPlan(impl_->GetPlan(sqlText), params);
+        const int done = Step("commit", "COMMIT");
+        if (done != SQLITE_OK) Fail(done, "commit");
+    } catch (...) {
+        // As a text's own transaction: a rollback that fails is undone by
+        // opening the connection again; a change of the schema undone with
+        // it is read again.
+        if (!UndoText(true, nullptr)) {
+            Reopen();
+            throw;
+        }
+        impl_->CheckSchema();
+        throw;
+    }
+    return out;
+}
+
+Recordset SqliteConnection::RunPlan(Plan& plan, const std::vector<Value>* params) {
     RunState rs;
     rs.params = params;
     const unsigned genBefore = impl_->gen;
