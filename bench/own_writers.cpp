@@ -202,9 +202,9 @@ class Saver {
                     sqlite3_free(err);
                     sqlite3_exec(c_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
                 }
-                longest_ = std::max(longest_, std::chrono::duration<double>(
-                                                  std::chrono::steady_clock::now() - from)
-                                                  .count());
+                longest_ = std::max(
+                    longest_,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
                 std::this_thread::sleep_for(std::chrono::milliseconds(25));
             }
         });
