@@ -48,8 +48,9 @@ ListFill::AlwaysOffThread::~AlwaysOffThread() {
     alwaysOffThread = before_;
 }
 
-ListFill::ListFill(QObject& owner, QWidget* origin, Put put, std::vector<QWidget*> held)
-    : QObject(&owner), origin_(origin), put_(std::move(put)) {
+ListFill::ListFill(QObject& owner, QWidget* origin, std::function<void()> then,
+                   std::vector<QWidget*> held)
+    : QObject(&owner), origin_(origin), then_(std::move(then)) {
     // one fill at a time: a later one of the same list stops the one before
     for (ListFill* other : owner.findChildren<ListFill*>(QString(), Qt::FindDirectChildrenOnly))
         if (other != this) other->Stop();
@@ -71,43 +72,52 @@ ListFill::~ListFill() {
 
 ListFill* ListFill::Start(QObject& owner, QWidget* origin, sql::Connection& db, std::string query,
                           bool trimmed, Put put, std::vector<QWidget*> held) {
-    auto* fill = new ListFill(owner, origin, std::move(put), std::move(held));
-    std::shared_ptr<sql::Connection> reader(db.NewReader());
     auto rows = std::make_shared<Rows>();
-    auto fetch = [query, trimmed, rows](sql::Connection& c, std::atomic<long long>* n,
-                                        const std::atomic<bool>* stop,
-                                        const report::RowsRead::Watch&) {
+    Read read = [query = std::move(query), trimmed, rows](
+                    sql::Connection& c, std::atomic<long long>& n, const std::atomic<bool>& stop) {
         const std::unique_ptr<sql::RowStream> rs = c.Stream(query);
         const int fields = rs->FieldCount();
         for (int f = 0; f < fields; ++f) rows->names.push_back(rs->FieldName(f));
         long long k = 0;
         while (true) {
             if (k % 1024 == 0) {
-                n->store(k);
-                if (stop->load()) throw sql::ReadStopped();
+                n.store(k);
+                if (stop.load()) throw sql::ReadStopped();
             }
             if (!rs->Next()) break;
             for (int f = 0; f < fields; ++f) AddCell(rows->rows, rs->Field(f), trimmed);
             rows->rows.EndRow();
             ++k;
         }
-        n->store(k);
-        return sql::Recordset(rows->names);
+        n.store(k);
     };
+    return StartRead(
+        owner, origin, db, std::move(read), [rows, put = std::move(put)] { put(std::move(*rows)); },
+        std::move(held));
+}
+
+ListFill* ListFill::StartRead(QObject& owner, QWidget* origin, sql::Connection& db, Read read,
+                              std::function<void()> then, std::vector<QWidget*> held) {
+    auto* fill = new ListFill(owner, origin, std::move(then), std::move(held));
+    std::shared_ptr<sql::Connection> reader(db.NewReader());
     if (!reader) {
         // no reader to be had: read here, as before
-        fill->rows_ = rows;
         try {
             std::atomic<long long> n{0};
             std::atomic<bool> stop{false};
-            fetch(db, &n, &stop, {});
+            read(db, n, stop);
         } catch (...) {
             fill->error_ = std::current_exception();
         }
         fill->Finish();
         return fill;
     }
-    fill->rows_ = rows;
+    auto fetch = [read = std::move(read)](sql::Connection& c, std::atomic<long long>* n,
+                                          const std::atomic<bool>* stop,
+                                          const report::RowsRead::Watch&) {
+        read(c, *n, *stop);
+        return sql::Recordset();
+    };
     const bool wait = !alwaysOffThread;
     fill->read_ = report::RowsRead::Start(std::move(reader), std::move(fetch), wait ? kWaitRows : 0,
                                           wait ? kWaitMs : 0);
@@ -152,13 +162,12 @@ void ListFill::Finish() {
         read_.reset();
     }
     Release();
-    std::shared_ptr<Rows> rows = std::move(rows_);
-    Put put = std::move(put_);
+    std::function<void()> then = std::move(then_);
     std::exception_ptr error = error_;
     QPointer<ListFill> self(this);
     ui::RunHandler(origin_, [&] {
         if (error) std::rethrow_exception(error);
-        put(std::move(*rows));
+        then();
     });
     if (!self) return;
     emit Filled();

@@ -9,6 +9,7 @@
 // transaction, a server database) the list is read at once, as before.
 #include <QObject>
 #include <QPointer>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -52,6 +53,16 @@ class ListFill : public QObject {
     // is in (put) before this returns.
     static ListFill* Start(QObject& owner, QWidget* origin, sql::Connection& db, std::string query,
                            bool trimmed, Put put, std::vector<QWidget*> held);
+    // The same for a read of the caller's own (a list and what is read
+    // beside each of its rows): `read` runs on the reader's thread (on `db`
+    // itself where no reader can be had), counting what it has read in
+    // `count` and ending with sql::ReadStopped once `stop` is set; it keeps
+    // what it read where `then` finds it. `then` runs on the window's thread
+    // once the read is done.
+    using Read = std::function<void(sql::Connection& c, std::atomic<long long>& count,
+                                    const std::atomic<bool>& stop)>;
+    static ListFill* StartRead(QObject& owner, QWidget* origin, sql::Connection& db, Read read,
+                               std::function<void()> then, std::vector<QWidget*> held);
     ~ListFill() override;
     ListFill(const ListFill&) = delete;
     ListFill& operator=(const ListFill&) = delete;
@@ -81,16 +92,16 @@ class ListFill : public QObject {
     void Filled();
 
   private:
-    ListFill(QObject& owner, QWidget* origin, Put put, std::vector<QWidget*> held);
+    ListFill(QObject& owner, QWidget* origin, std::function<void()> then,
+             std::vector<QWidget*> held);
     void Tick();
     void Finish();
     void Release();
     QPointer<QWidget> origin_;
-    Put put_;
+    std::function<void()> then_;
     // the controls held, and whether this fill disabled them
     std::vector<std::pair<QPointer<QWidget>, bool>> held_;
     std::shared_ptr<report::RowsRead> read_;
-    std::shared_ptr<Rows> rows_;
     std::exception_ptr error_;
     QTimer* ticker_ = nullptr;
     bool done_ = false;

@@ -9,7 +9,9 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "core/ItemTools.h"
 #include "core/ListFill.h"
@@ -758,28 +760,34 @@ void frmVouchers::SearchV_DblClick() {
                                 "saved. Replace them with the vouchers found?",
                                 ui::Icon::Question, Caption()) != ui::Answer::Yes)
         return;
-    // The vouchers found and their stored rows are read as one view of the
-    // database, so that a later save compares with what the grid shows.
-    std::map<long long, rules::records::Snapshot> read;
-    std::vector<rules::accounts::ListedVoucher> found;
-    try {
-        sql::Transaction t(c);
-        s.SharedRs = c.Execute(plan.sql);
-        found = rules::accounts::ReadListedVouchers(s.SharedRs);
-        for (const rules::accounts::ListedVoucher& v : found) {
-            rules::records::Snapshot now = rules::accounts::StoredVoucher(v.number);
-            now.Take(c);
-            read[v.number] = std::move(now);
-        }
-        t.Commit();
-    } catch (const std::exception& e) {
-        Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
-        return;
-    }
+    // A search of the view by a party's name or a type reads every voucher
+    // of a year: it runs off the window's thread, the grid waiting disabled
+    // until it is in. The vouchers found and their stored rows are read as
+    // one view of the database, so that a later save compares with what the
+    // grid shows (where the search is read on this connection itself, inside
+    // a transaction).
+    auto found = std::make_shared<rules::accounts::FoundVouchers>();
+    sql::Connection* main = &c;
+    core::ListFill::StartRead(
+        Grd, &Grd, c,
+        [found, main, query = plan.sql](sql::Connection& on, std::atomic<long long>& count,
+                                        const std::atomic<bool>& stop) {
+            if (&on != main) {
+                *found = rules::accounts::FindVouchersAsStored(on, query, &count, &stop);
+                return;
+            }
+            sql::Transaction t(on);
+            *found = rules::accounts::FindVouchersAsStored(on, query, &count, &stop);
+            t.Commit();
+        },
+        [this, found] { ShowFoundVouchers(std::move(*found)); }, {&Grd});
+}
+
+void frmVouchers::ShowFoundVouchers(rules::accounts::FoundVouchers found) {
     Grd.MoveFirst();
     Grd.SetRedraw(false);
     Grd.RemoveAll();
-    for (const rules::accounts::ListedVoucher& v : found) {
+    for (const rules::accounts::ListedVoucher& v : found.vouchers) {
         std::vector<std::string> cells(static_cast<size_t>(Grd.Cols()));
         auto set = [&](const char* col, std::string text) {
             const int i = Grd.FindColumn(col);
@@ -801,7 +809,7 @@ void frmVouchers::SearchV_DblClick() {
         set("cDate", core::ScreenDate(v.secondDate));
         set("RNo", v.rowNumber);
         Grd.AddRow(std::move(cells));
-        RowShowsStored(Grd.Rows() - 1, v.number, read[v.number]);
+        RowShowsStored(Grd.Rows() - 1, v.number, found.stored[v.number]);
     }
     Grd.MoveFirst();
     Grd.SetRedraw(true);

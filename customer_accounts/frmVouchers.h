@@ -188,6 +188,8 @@ class frmVouchers : public core::SessionWindow {
     // Row `row` shows voucher `number` as stored (`stored` read when it was
     // loaded or saved).
     void RowShowsStored(int row, long long number, rules::records::Snapshot stored);
+    // The vouchers a search found, in place of the grid's rows.
+    void ShowFoundVouchers(rules::accounts::FoundVouchers found);
 
     std::set<long long> own_;
     // The loaded or saved vouchers' rows as the grid showed them then, and

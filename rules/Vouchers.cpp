@@ -584,30 +584,63 @@ VoucherSearchPlan PlanVoucherSearch(std::string_view column, std::string_view te
     return p;
 }
 
+namespace {
+
+// A voucher of the list view's rows; `field` gives a field of the row by
+// its name.
+template <class Field>
+ListedVoucher ListedOf(const Field& field) {
+    ListedVoucher v;
+    v.number = static_cast<std::int32_t>(field("VCode").Int());
+    v.date = core::ReadScreenDate(field("Date").Text()).value_or(QDate());
+    v.typeCaption = Trim(field("Vname").Text());
+    v.narration = field("Narration").Text();
+    v.debitCode = static_cast<std::int32_t>(field("DR").Int());
+    v.debitName = Trim(field("ADr").Text());
+    v.creditCode = static_cast<std::int32_t>(field("CR").Int());
+    v.creditName = Trim(field("ACr").Text());
+    v.amount = field("Amount").Number();
+    v.typeCode = Trim(field("TransType").Text());
+    v.secondDate = core::StoredDate(field("cDates"));
+    v.rowNumber = field("RNo").Text();
+    return v;
+}
+
+}  // namespace
+
 std::vector<ListedVoucher> ReadListedVouchers(sql::Recordset& rs) {
     std::vector<ListedVoucher> out;
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        ListedVoucher v;
-        v.number = static_cast<std::int32_t>(rs.Field("VCode").Int());
-        v.date = core::ReadScreenDate(rs.Field("Date").Text()).value_or(QDate());
-        v.typeCaption = Trim(rs.Field("Vname").Text());
-        v.narration = rs.Field("Narration").Text();
-        v.debitCode = static_cast<std::int32_t>(rs.Field("DR").Int());
-        v.debitName = Trim(rs.Field("ADr").Text());
-        v.creditCode = static_cast<std::int32_t>(rs.Field("CR").Int());
-        v.creditName = Trim(rs.Field("ACr").Text());
-        v.amount = rs.Field("Amount").Number();
-        v.typeCode = Trim(rs.Field("TransType").Text());
-        v.secondDate = core::StoredDate(rs.Field("cDates"));
-        v.rowNumber = rs.Field("RNo").Text();
-        out.push_back(std::move(v));
-    }
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        out.push_back(
+            ListedOf([&rs](const char* name) -> const sql::Value& { return rs.Field(name); }));
     return out;
 }
 
 std::vector<ListedVoucher> FindVouchers(sql::Connection& c, const std::string& sql) {
     sql::Recordset rs = c.Execute(sql);
     return ReadListedVouchers(rs);
+}
+
+FoundVouchers FindVouchersAsStored(sql::Connection& c, const std::string& sql,
+                                   std::atomic<long long>* found, const std::atomic<bool>* stop) {
+    FoundVouchers out;
+    const std::unique_ptr<sql::RowStream> rows = c.Stream(sql);
+    const auto field = [&rows](const char* name) -> const sql::Value& {
+        return rows->Field(rows->RequiredField(name));
+    };
+    while (true) {
+        if (stop && stop->load()) throw sql::ReadStopped();
+        if (!rows->Next()) break;
+        ListedVoucher v = ListedOf(field);
+        // Read before the search's next row: the stream's read of the
+        // database is still open.
+        rules::records::Snapshot now = StoredVoucher(v.number);
+        now.Take(c);
+        out.stored[v.number] = std::move(now);
+        out.vouchers.push_back(std::move(v));
+        if (found) found->store(static_cast<long long>(out.vouchers.size()));
+    }
+    return out;
 }
 
 }  // namespace rules::accounts

@@ -7,6 +7,7 @@
 // Vouchers, counts in no balance and is only listed as void. No voucher is
 // ever deleted otherwise.
 #include <QDate>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -214,5 +215,21 @@ struct ListedVoucher {
 std::vector<ListedVoucher> ReadListedVouchers(sql::Recordset& rs);
 // Runs a planned search (or a list query) and reads its vouchers.
 std::vector<ListedVoucher> FindVouchers(sql::Connection& c, const std::string& sql);
+
+// The vouchers a search found, with each one's row as stored when it was
+// found: what a later save of the grid compares with.
+struct FoundVouchers {
+    std::vector<ListedVoucher> vouchers;
+    std::map<long long, rules::records::Snapshot> stored;
+};
+// Runs a planned search and reads each voucher found as stored while the
+// search's rows are still being read: on the embedded database one read of
+// it, so that the stored rows are the ones the search listed (a caller on a
+// connection that reads a text whole holds a transaction around it).
+// `found` counts the vouchers read; once `stop` is set the read ends with
+// sql::ReadStopped.
+FoundVouchers FindVouchersAsStored(sql::Connection& c, const std::string& sql,
+                                   std::atomic<long long>* found = nullptr,
+                                   const std::atomic<bool>* stop = nullptr);
 
 }  // namespace rules::accounts

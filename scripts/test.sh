@@ -9,10 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--sanitize" ]; then
   export BUILD_DIR="${BUILD_DIR:-build-asan}"
-  # The sanitizers make GCC warn where a plain build does not; the plain
-  # build keeps warnings as errors.
   # One CTest test per program: a process start costs most here.
-  export CMAKE_ARGS="${CMAKE_ARGS:-} -DBACKOFFICE_SANITIZE=ON -DBACKOFFICE_BENCH=OFF -DBACKOFFICE_WERROR=OFF -DBACKOFFICE_TESTS_BY_CASE=OFF"
+  export CMAKE_ARGS="${CMAKE_ARGS:-} -DBACKOFFICE_SANITIZE=ON -DBACKOFFICE_BENCH=OFF -DBACKOFFICE_TESTS_BY_CASE=OFF"
   # Leaks are not checked: Qt and the platform libraries keep objects to the end.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -40,10 +41,11 @@ Shell RunShell(const std::string& database, const std::string& input) {
 }
 
 TEST(SqliteExtension, TheShellReadsAndWritesAShopDatabaseWithTheRuntimeLoaded) {
-#ifdef __SANITIZE_ADDRESS__
-    // An instrumented module cannot load into the plain sqlite3 shell.
-    GTEST_SKIP() << "the extension is checked in the build without sanitizers";
-#endif
+    // An instrumented module cannot load into the plain sqlite3 shell. The
+    // test's own code is compiled alike in both builds, so it asks the
+    // running program whether the sanitizers' runtime is in it.
+    if (dlsym(RTLD_DEFAULT, "__asan_init") != nullptr)
+        GTEST_SKIP() << "the extension is checked in the build without sanitizers";
     auto db = fixtures::NewShopDatabase("extension");
     const std::string file = db->FilePath();
     db->Close();

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -76,6 +77,12 @@ class VoucherWindowTest : public reftest::ShopTest {
     }
 
     ui::DataGrid& G() { return w->Grd; }
+    // Runs the search as a double-click in its box does, and waits until
+    // its vouchers are in (they are read off the window's thread).
+    void Search() {
+        w->SearchV_DblClick();
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
+    }
     std::string Col() { return G().Col() < 0 ? "" : G().ColumnName(G().Col()); }
     void Enter() {
         int key = ui::kKeyEnter;
@@ -219,6 +226,71 @@ TEST_F(VoucherWindowTest, TheListsAreReadOffTheWindowsThread) {
     EXPECT_EQ(list.CellText(list.Row(), "VCode"), "4");
     EXPECT_EQ(list.CellText(list.Row(), "ADr"),
               "\u0645\u062e\u0628\u0632 \u0627\u0644\u0646\u0648\u0631");
+}
+
+// A search by a party's name or by a type reads every voucher of a year
+// through the view: it is read off the window's thread. With its read held
+// at the gate the window takes keys, and the grid waits disabled; once read,
+// the grid holds exactly the vouchers the view gives for the search.
+TEST_F(VoucherWindowTest, TheSearchesAreReadOffTheWindowsThread) {
+    w.reset();
+    const std::string bakery = "\u0645\u062e\u0628\u0632 \u0627\u0644\u0646\u0648\u0631";
+    AddCustomer(103, bakery);
+    AddVoucher(4, "12/03/2011", "\u062e\u0628\u0632", 103, 101, 75.5, "0");
+    AddVoucher(5, "02/11/2011", "Flour", 102, 103, 12.25, "0");
+    AddVoucher(6, "11/10/2011", "Bread, void", 103, 102, 9, "-1");
+    Exec("update Vouchers set Vname = N'Cash Payment Voucher' where VCode in (2, 5)");
+    fixtures::HeldLists held(session);
+    held.gate->Open();  // the window's own lists
+    w = std::make_unique<frmVouchers>(session);
+    w->Load();
+    w->resize(1000, 700);
+    w->show();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
+    struct Case {
+        const char* column;
+        std::string typed;
+        std::string where;  // the same search as plain SQL over the view
+    } cases[] = {
+        {"Dr", bakery, "(ADr = N'" + bakery + "' or ACr = N'" + bakery + "') and Billno = 0"},
+        {"Vname", "Cash Payment Voucher", "Vname = N'Cash Payment Voucher' and Billno = 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        held.gate->Close();
+        w->SearchH.SetText(c.column);
+        w->SearchV.SetText("");
+        w->SearchV.setFocus();
+        for (const QChar ch : QString::fromStdString(c.typed))
+            QTest::sendKeyEvent(QTest::Click, &w->SearchV, Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+        ASSERT_EQ(w->SearchV.Text(), c.typed);
+        const int before = held.gate->Waiting();
+        QTest::keyClick(&w->SearchV, Qt::Key_Return);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return held.gate->Waiting() == before + 1; }, 10000))
+            << "the search was not read off the window's thread";
+        EXPECT_TRUE(core::FillingLists(*w));
+        EXPECT_FALSE(w->Grd.isEnabled());
+        // the window answers meanwhile
+        w->ColCap.setFocus();
+        w->ColCap.SetText("");
+        QTest::keyClicks(&w->ColCap, "Party");
+        EXPECT_EQ(w->ColCap.Text(), "Party");
+
+        held.gate->Open();
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
+        EXPECT_TRUE(w->Grd.isEnabled());
+        Strings shown;
+        for (int r = 0; r < G().Rows(); ++r)
+            shown.push_back(G().CellText(r, "VCode") + "|" + G().CellText(r, "DrCode") + "|" +
+                            G().CellText(r, "DR") + "|" + G().CellText(r, "CrCode") + "|" +
+                            G().CellText(r, "CR"));
+        std::sort(shown.begin(), shown.end());
+        const Strings plain = Rows("SELECT VCode, DR, ADr, CR, ACr FROM MultiVouchers WHERE " +
+                                   c.where + " ORDER BY VCode");
+        EXPECT_EQ(shown, plain);
+        EXPECT_EQ(shown.size(), 2u);
+    }
 }
 
 TEST_F(VoucherWindowTest, TheMainWindowOpensItsOneSharedWindow) {
@@ -808,7 +880,7 @@ TEST_F(VoucherWindowTest, TheSearchLoadsVouchersAndSaveWritesThemBack) {
     EXPECT_EQ(w->SearchH.Text(), "Dr");
     EXPECT_EQ(w->SearchV.Text(), "Karim Stores");
     prompt.answers = {ui::Answer::Yes};  // the typed row may go
-    w->SearchV_DblClick();
+    Search();
     prompt.Clear();
     EXPECT_EQ(reftest::Column(g, "VCode"), (Strings{"1", "2"}));  // by debit code
     EXPECT_EQ(g.CellText(0, "DD"), "4");
@@ -834,7 +906,7 @@ TEST_F(VoucherWindowTest, TheSearchLoadsVouchersAndSaveWritesThemBack) {
     w->Grd_DblClick();
     EXPECT_EQ(w->SearchH.Text(), "vDate");
     prompt.answers = {ui::Answer::Yes};
-    w->SearchV_DblClick();
+    Search();
     EXPECT_EQ(reftest::Column(g, "VCode"), (Strings{"1"}));
 }
 
@@ -845,31 +917,31 @@ TEST_F(VoucherWindowTest, TheSearchAsksBeforeReplacingTypedRowsAndRefusesNoNumbe
     w->SearchH.SetText("Narration");
     w->SearchV.SetText("rice");
     prompt.answers = {ui::Answer::No};
-    w->SearchV_DblClick();
+    Search();
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_TRUE(prompt.Last().defaultNo);
     EXPECT_EQ(reftest::Column(g, "Narration"), (Strings{"typed, not saved"}));
     prompt.Clear();
     prompt.answers = {ui::Answer::Yes};
-    w->SearchV_DblClick();
+    Search();
     EXPECT_EQ(reftest::Column(g, "Narration"), (Strings{"Basmati rice"}));
 
     // a quote in a text search is searched for
     prompt.Clear();
     w->SearchV.SetText("Ali's");
-    w->SearchV_DblClick();
+    Search();
     EXPECT_EQ(prompt.Count(), 0);
     EXPECT_EQ(reftest::Column(g, "VCode"), (Strings{"2"}));
     // letters in a number search are refused; the grid stays
     w->SearchH.SetText("Amount");
     w->SearchV.SetText("5OO");
-    w->SearchV_DblClick();
+    Search();
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_NE(prompt.Last().text.find("takes a number"), std::string::npos);
     EXPECT_EQ(reftest::Column(g, "VCode"), (Strings{"2"}));
     // a blank text leaves the grid as it is
     w->SearchV.SetText("  ");
-    w->SearchV_DblClick();
+    Search();
     EXPECT_EQ(reftest::Column(g, "VCode"), (Strings{"2"}));
 }
 
@@ -927,7 +999,7 @@ TEST_F(VoucherWindowTest, ASaveWritesOnlyChangedRowsAndNeverUndoesAnotherCompute
         w->SearchH.SetText("Narration");
         w->SearchV.SetText("a");
         prompt.Clear();
-        w->SearchV_DblClick();
+        Search();
         ASSERT_EQ(reftest::Column(G(), "VCode"), (Strings{"1", "2"}));
         auto other = fixtures::OpenAgain(*db);
         other->Execute(c.other);

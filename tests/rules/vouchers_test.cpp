@@ -15,6 +15,7 @@
 
 #include "core/QueryRoutines.h"
 #include "core/sql/DbError.h"
+#include "core/sql/ForwardingConnection.h"
 #include "fixtures/FailingConnection.h"
 #include "fixtures/ShopDb.h"
 #include "tests/rules/AccountsShop.h"
@@ -786,6 +787,47 @@ TEST_F(VoucherSearchTest, ALoadedVoucherCarriesItsCells) {
     EXPECT_EQ(v[0].typeCode, "JV");
     EXPECT_EQ(v[0].narration, "Ali's tea");
     EXPECT_EQ(v[0].rowNumber, "0");
+}
+
+// The vouchers a search found and their rows as stored are one read of the
+// database: another computer that corrects a found voucher while the
+// search's rows are still being read changes neither what is listed nor the
+// row a later save compares with, so that save sees the correction and is
+// refused instead of writing the old amount back over it.
+TEST_F(VoucherSearchTest, TheStoredRowsAreTheOnesTheSearchListed) {
+    auto other = fixtures::OpenAgain(*db);
+    // The search's own connection; once the first voucher's stored row has
+    // been read, the other computer corrects voucher 1.
+    class CorrectedMeanwhile : public sql::ForwardingConnection {
+      public:
+        CorrectedMeanwhile(std::unique_ptr<sql::Connection> inner, sql::Connection& other)
+            : ForwardingConnection(std::move(inner)), other_(other) {}
+        sql::Recordset Execute(std::string_view text) override {
+            sql::Recordset rows = ForwardingConnection::Execute(text);
+            if (!done_) {
+                done_ = true;
+                other_.Execute("update Vouchers set Amount = 450 where VCode = 1");
+            }
+            return rows;
+        }
+
+      private:
+        sql::Connection& other_;
+        bool done_ = false;
+    } search(fixtures::OpenAgain(*db), *other);
+    const rules::accounts::FoundVouchers found = rules::accounts::FindVouchersAsStored(
+        search, rules::accounts::PlanVoucherSearch("Narration", "rice").sql);
+    ASSERT_EQ(found.vouchers.size(), 2u);
+    EXPECT_EQ(found.vouchers[0].number, 3);  // by debit code: 7, then 101
+    EXPECT_EQ(found.vouchers[1].number, 1);
+    EXPECT_EQ(found.vouchers[1].amount, 500);
+    ASSERT_EQ(found.stored.count(1), 1u);
+    ASSERT_EQ(found.stored.count(3), 1u);
+    EXPECT_EQ(Scalar("select Amount from Vouchers where VCode = 1"), "450");
+    // voucher 1 as listed is not as stored now: a save of it is refused
+    EXPECT_NE(found.stored.at(1).ChangedSince(*db).find("Voucher 1 was changed"),
+              std::string::npos);
+    EXPECT_EQ(found.stored.at(3).ChangedSince(*db), "");
 }
 
 TEST_F(VoucherSearchTest, TheTwoLists) {

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <algorithm>
 
+#include "core/ListFill.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
@@ -47,6 +48,7 @@ TEST(VouchersScreen, DemoVouchersInTheGrid) {
     w->SearchH.SetText("Narration");
     w->SearchV.SetText("e");
     w->SearchV_DblClick();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
     Settle();
     EXPECT_GE(g.Rows(), 6);
     // A new row typed after them: its type, date, narration and parties.
@@ -182,6 +184,7 @@ TEST(VouchersScreen, AVoucherTypedSavedAndFound) {
     fixtures::DoubleClickCell(g, 0, "Narration");
     w->SearchV.SetText("Gas");
     w->SearchV_DblClick();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
     Settle();
     ASSERT_EQ(g.Rows(), 1);
     EXPECT_EQ(g.CellText(0, "VCode"), "13");
