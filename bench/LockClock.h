@@ -37,6 +37,7 @@ class LockClock : public sql::ForwardingConnection {
         Ended();
     }
     std::unique_ptr<sql::Connection> NewWorker() override { return Inner().NewWorker(); }
+    std::unique_ptr<sql::Connection> NewBulkWorker() override { return Inner().NewBulkWorker(); }
     double held = 0;
     double committing = 0;
 

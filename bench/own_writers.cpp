@@ -24,11 +24,18 @@
 //     documents and net sales summed per department, the table written in
 //     one transaction.
 // Each bare side is first checked to leave the figures the program leaves.
+// While the program's writer runs, another connection keeps saving (a
+// supplier's row written back as it is, in a transaction of its own, every
+// 25 ms, as a window's Save): the longest one of those saves took, its wait
+// for the write lock and its commit included, is the figure the office
+// feels. Its commits also make the writer compare what it writes with what
+// it read, as on a busy shop.
 // $BENCH_WRITERS ("margin,stock,percentage") runs some of them.
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -170,6 +178,51 @@ void BuildShop(sqlite3* db, int items, int lines) {
     Must(db, "ANALYZE");
 }
 
+// A save in another window while a writer runs: a connection of its own
+// that saves every 25 ms from Start to Stop, which gives the longest a save
+// took.
+class Saver {
+  public:
+    Saver(const sql::ConnectionProperties& props, const std::string& file) : c_(props, file) {
+        c_.Open();
+        sqlite3_busy_timeout(c_.Handle(), 120000);
+    }
+    void Start() {
+        stop_ = false;
+        longest_ = 0;
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                const auto from = std::chrono::steady_clock::now();
+                char* err = nullptr;
+                if (sqlite3_exec(c_.Handle(),
+                                 "BEGIN IMMEDIATE; UPDATE Supplier SET Phone = Phone WHERE "
+                                 "SupplierID = 4; COMMIT;",
+                                 nullptr, nullptr, &err) != SQLITE_OK) {
+                    std::fprintf(stderr, "the save failed: %s\n", err ? err : "?");
+                    sqlite3_free(err);
+                    sqlite3_exec(c_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+                }
+                longest_ = std::max(
+                    longest_,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+        });
+    }
+    // The longest save since Start, in seconds.
+    double Stop() {
+        stop_ = true;
+        thread_.join();
+        return longest_;
+    }
+
+  private:
+    sql::SqliteConnection c_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    double longest_ = 0;
+};
+
 // Whether $BENCH_WRITERS ("margin,stock,percentage") names the writer;
 // every writer when it is not set.
 bool Wanted(const std::string& writer) {
@@ -196,6 +249,7 @@ int main() {
     std::snprintf(text, sizeof text, "built in %.1f s", built);
     bench::PrintFigure("own_writers", "the shop, one bulk insert per table", lines, text);
     const int rounds = bench::Rounds(3);
+    Saver saver(props, file.string());
 
     // A writer's whole run against bare SQLite, and the write lock it holds
     // against that whole run; first, that both leave the same figures.
@@ -212,12 +266,14 @@ int main() {
                          what.c_str(), program.c_str(), Figures(raw, left).c_str());
             std::exit(1);
         }
-        std::vector<double> held, whole, committing;
+        std::vector<double> held, whole, committing, saved;
         const bench::Paired p = bench::Pair(
             rounds,
             [&] {
                 bench::LockClock c(db);
+                saver.Start();
                 const double t = bench::Seconds([&] { run(c); });
+                saved.push_back(saver.Stop());
                 held.push_back(c.held);
                 whole.push_back(t);
                 committing.push_back(c.committing);
@@ -234,9 +290,15 @@ int main() {
         h.secondsA = bench::Median(held);
         h.secondsB = bench::Median(whole);
         bench::PrintRow("own_writers", what + ": write lock held", lines, "its whole run", h);
-        char split[96];
+        char split[160];
         std::snprintf(split, sizeof split, "of the lock, the commit %.0f ms (median)",
                       bench::Median(committing) * 1e3);
+        bench::PrintFigure("own_writers", what, lines, split);
+        std::snprintf(split, sizeof split,
+                      "a save meanwhile took at most %.0f ms (median of the rounds; %.0f..%.0f)",
+                      bench::Median(saved) * 1e3,
+                      *std::min_element(saved.begin(), saved.end()) * 1e3,
+                      *std::max_element(saved.begin(), saved.end()) * 1e3);
         bench::PrintFigure("own_writers", what, lines, split);
     };
 
@@ -418,7 +480,7 @@ int main() {
         measure(
             "Calculate Percentage off the window's thread",
             [&](sql::Connection& c) {
-                std::unique_ptr<sql::Connection> worker = c.NewWorker();
+                std::unique_ptr<sql::Connection> worker = c.NewBulkWorker();
                 if (!worker) {
                     std::fprintf(stderr, "no worker connection\n");
                     std::exit(1);

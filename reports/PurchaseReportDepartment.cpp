@@ -265,7 +265,7 @@ void frmPurchaseReportDetail::btnPercents_Click() {
     namespace rr = rules::reports;
     if (percentRun_) return;  // one at a time: its Cancel is beside it
     sql::Connection& main = core::MainConnectionOf(Session());
-    std::shared_ptr<sql::Connection> worker = main.NewWorker();
+    std::shared_ptr<sql::Connection> worker = main.NewBulkWorker();
     if (!worker) {
         rr::PercentTotals totals;
         try {

@@ -1,6 +1,7 @@
 #include "rules/OrderAnalysis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -603,9 +604,23 @@ struct StoredQty {
     double barcode;
     sql::Value purchase, sale;
 };
-// A field's value read from its text as a number; null reads 0.
+// Whether x is a whole number whose text holds every digit (below 10^15):
+// it reads back from its text as itself.
+bool WholeAsWritten(double x) {
+    return x == std::trunc(x) && std::fabs(x) < 1e15;
+}
+// A field's value read from its text as a number; null reads 0. A whole
+// number (a barcode, a ledger type, most quantities) is taken as it is,
+// without making its text to read it back.
 double NumberOfField(const sql::Value& v) {
+    if (v.IsNumber())
+        if (const double x = v.Number(); WholeAsWritten(x)) return x == 0 ? 0.0 : x;
     return v.IsNull() ? 0 : sql::LeadingNumber(v.Text());
+}
+// The value of the literal Num(x) writes into an update.
+double LiteralValue(double x) {
+    if (WholeAsWritten(x)) return x == 0 ? 0.0 : x;
+    return sql::LeadingNumber(Num(x));
 }
 
 // The quantities to write, one row an item, go into a table of the
@@ -613,7 +628,7 @@ double NumberOfField(const sql::Value& v) {
 // the shop, and the write is then one statement that joins it to ITEMS by
 // barcode (ITEMS' own key, walked in its order).
 constexpr const char* kRefreshTable = "StockQtyRefresh";
-constexpr int kItemsPerInsert = 100;
+constexpr std::size_t kItemsPerInsert = 100;
 
 // An item's row of that table: its new quantities (null for one the
 // refresh leaves as it is) and, for the compared write, both as read
@@ -623,60 +638,62 @@ struct ItemWrite {
     sql::Value purchase, sale, heldPurchase, heldSale;
 };
 
-// The writes by item, in barcode order; of two writes of one quantity of an
-// item the later counts, as its update ran later.
-std::vector<ItemWrite> ByItem(std::deque<QtyWrite>& writes) {
-    std::stable_sort(writes.begin(), writes.end(),
-                     [](const QtyWrite& a, const QtyWrite& b) { return a.barcode < b.barcode; });
-    std::vector<ItemWrite> items;
-    for (QtyWrite& w : writes) {
-        if (items.empty() || items.back().barcode != w.barcode) {
-            items.emplace_back();
-            items.back().barcode = w.barcode;
-        }
-        ItemWrite& i = items.back();
-        (w.bought ? i.purchase : i.sale) = sql::Value(w.qty);
-        (w.bought ? i.heldPurchase : i.heldSale) = std::move(w.held);
-    }
-    writes.clear();
-    return items;
-}
-
 // A barcode as the table's key takes it: a whole number as one.
 sql::Value BarcodeValue(double barcode) {
     const auto whole = static_cast<std::int64_t>(barcode);
     return static_cast<double>(whole) == barcode ? sql::Value(whole) : sql::Value(barcode);
 }
 
-// Puts the items' writes into the connection's table (made private by the
-// caller), a hundred items a statement.
-void FillRefreshTable(sql::Connection& c, const std::vector<ItemWrite>& items) {
+// Makes the connection's table (made private by the caller) and puts the
+// writes into it, one row an item, a hundred items a statement; `writes`
+// is left empty. Of two writes of one quantity of an item the later
+// counts, as its update ran later. The sums come in barcode order, so the
+// writes need no sorting but where they do not.
+void FillRefreshTable(sql::Connection& c, std::deque<QtyWrite>& writes) {
+    const auto byBarcode = [](const QtyWrite& a, const QtyWrite& b) {
+        return a.barcode < b.barcode;
+    };
+    if (!std::is_sorted(writes.begin(), writes.end(), byBarcode))
+        std::stable_sort(writes.begin(), writes.end(), byBarcode);
     c.Execute(std::string("CREATE TABLE ") + kRefreshTable +
               " (BarCode bigint NOT NULL PRIMARY KEY, PurchaseQty numeric(18, 3) NULL, SaleQty "
               "numeric(18, 3) NULL, HeldPurchase sql_variant NULL, HeldSale sql_variant NULL)");
     const std::string head = std::string("INSERT INTO ") + kRefreshTable +
                              " (BarCode, PurchaseQty, SaleQty, HeldPurchase, HeldSale) VALUES ";
-    std::string full;
+    std::string full;  // the text of a whole batch, made once
+    std::vector<ItemWrite> batch;
     std::vector<sql::Value> values;
-    for (std::size_t from = 0; from < items.size(); from += kItemsPerInsert) {
-        const std::size_t n = std::min<std::size_t>(kItemsPerInsert, items.size() - from);
+    auto put = [&] {
         std::string partial;
-        std::string& text = n == kItemsPerInsert ? full : partial;
+        std::string& text = batch.size() == kItemsPerInsert ? full : partial;
         if (text.empty()) {
             text = head;
-            for (std::size_t k = 0; k < n; ++k) text += k ? ", (?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?)";
+            for (std::size_t k = 0; k < batch.size(); ++k)
+                text += k ? ", (?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?)";
         }
         values.clear();
-        for (std::size_t k = from; k < from + n; ++k) {
-            const ItemWrite& i = items[k];
+        for (ItemWrite& i : batch) {
             values.push_back(BarcodeValue(i.barcode));
-            values.push_back(i.purchase);
-            values.push_back(i.sale);
-            values.push_back(i.heldPurchase);
-            values.push_back(i.heldSale);
+            values.push_back(std::move(i.purchase));
+            values.push_back(std::move(i.sale));
+            values.push_back(std::move(i.heldPurchase));
+            values.push_back(std::move(i.heldSale));
         }
         c.Execute(text, values);
+        batch.clear();
+    };
+    for (QtyWrite& w : writes) {
+        if (batch.empty() || batch.back().barcode != w.barcode) {
+            if (batch.size() == kItemsPerInsert) put();
+            batch.emplace_back();
+            batch.back().barcode = w.barcode;
+        }
+        ItemWrite& i = batch.back();
+        (w.bought ? i.purchase : i.sale) = sql::Value(w.qty);
+        (w.bought ? i.heldPurchase : i.heldSale) = std::move(w.held);
     }
+    if (!batch.empty()) put();
+    writes.clear();
 }
 
 // The one statement that writes the table's quantities into ITEMS. Compared,
@@ -754,8 +771,7 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
             if (types != 1 && types != 7) continue;
             const bool bought = types == 1;
             // the value of the literal its update sends
-            const double qty =
-                sql::LeadingNumber(Num(NumberOfField(rs->Field(qtyAt)) * (bought ? 1 : -1)));
+            const double qty = LiteralValue(NumberOfField(rs->Field(qtyAt)) * (bought ? 1 : -1));
             const double barcode = NumberOfField(rs->Field(barcodeAt));
             sql::Value held;
             if (const StoredQty* at = storedOf(barcode)) {
@@ -779,7 +795,7 @@ int RefreshPurchaseSaleQty(sql::Connection& c, const std::string& grouping,
     const bool byTable = c.PrivateTablesKeepChanges() && written > 0;
     if (byTable) {
         table.emplace(c, kRefreshTable);
-        FillRefreshTable(c, ByItem(writes));
+        FillRefreshTable(c, writes);
     }
     if (aside) tx.emplace(c);
     // Something committed since the stored quantities were read (another

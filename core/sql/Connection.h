@@ -269,6 +269,13 @@ class Connection {
     // and nothing else; a change to the database itself is refused. Null
     // when none can be given.
     virtual std::unique_ptr<Connection> NewWorker() { return nullptr; }
+    // A worker as NewWorker gives, for a run of its own that reads a large
+    // part of the database once and gives none of it as a report's rows
+    // (Calculate Percentage over a year of bills): its reading is not kept
+    // to a reader's small memory, which would read the same pages from the
+    // file again and again; the memory is given back when it goes. A
+    // connection without such a worker gives NewWorker's.
+    virtual std::unique_ptr<Connection> NewBulkWorker() { return NewWorker(); }
     // The same for work that rewrites the database's own tables (the
     // parties' balances recomputed before a summary is made of them) off the
     // window's thread: a connection like this one, that writes what this one

@@ -329,6 +329,12 @@ void LetGo(std::vector<PackedRow>& rows) {
 
 }  // namespace
 
+// A window closing with a long list (every item of the shop) would free
+// its rows on the window's thread as it goes.
+ListModel::~ListModel() {
+    LetGo(rows_);
+}
+
 void ListModel::RemoveAll() {
     HideRows();
     LetGo(rows_);

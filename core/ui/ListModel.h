@@ -80,6 +80,8 @@ class ListModel : public QAbstractTableModel {
     using Row = std::vector<std::string>;
 
     explicit ListModel(QObject* parent = nullptr);
+    // A long list's rows go off the window's thread, as when replaced.
+    ~ListModel() override;
 
     // ---- Columns ----
     int ColumnCount() const { return static_cast<int>(columns_.size()); }

@@ -275,26 +275,41 @@ TEST_F(StreamTest, AReaderSeesWhatTheConnectionSeesOrThereIsNone) {
 // A worker fills and reads a private table of its own, which neither the
 // connection it came from nor the database sees; any change to the
 // database itself is refused. Like a reader, none is given while the
-// connection holds a transaction.
+// connection holds a transaction. The same for a worker of a long run that
+// reads much of the database (NewBulkWorker), which reads with the
+// connection's own page cache instead of a reader's.
 TEST_F(StreamTest, AWorkerWritesOnlyItsOwnPrivateTables) {
-    auto worker = db_->NewWorker();
-    ASSERT_NE(worker, nullptr);
-    worker->BeginPrivateTable("T");
-    worker->Execute("INSERT INTO T (Id, Name, Price) SELECT 7, N'خبز', 1.25");
-    EXPECT_EQ(worker->Execute("SELECT count(*) AS n FROM T").Number("n"), 1);
-    EXPECT_EQ(db_->Execute("SELECT count(*) AS n FROM T").Number("n"), 3);
-    worker->EndPrivateTable("T");
-    EXPECT_EQ(worker->Execute("SELECT count(*) AS n FROM T").Number("n"), 3);
-    for (const char* change :
-         {"DELETE FROM T", "UPDATE T SET Price = 0", "INSERT INTO T (Id) VALUES (99)",
-          "CREATE TABLE U (x int)", "DROP TABLE T", "CREATE INDEX T_Price ON T (Price)"}) {
-        SCOPED_TRACE(change);
-        EXPECT_THROW(worker->Execute(change), sql::DbError);
+    struct Kind {
+        const char* what;
+        std::function<std::unique_ptr<sql::Connection>()> make;
+        int cacheKiB;
+    } kinds[] = {
+        {"worker", [&] { return db_->NewWorker(); }, 2 * 1024},
+        {"bulk worker", [&] { return db_->NewBulkWorker(); }, db_->CacheKiB()},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.what);
+        auto worker = k.make();
+        ASSERT_NE(worker, nullptr);
+        EXPECT_EQ(static_cast<sql::SqliteConnection&>(*worker).CacheKiB(), k.cacheKiB);
+        worker->BeginPrivateTable("T");
+        worker->Execute("INSERT INTO T (Id, Name, Price) SELECT 7, N'خبز', 1.25");
+        EXPECT_EQ(worker->Execute("SELECT count(*) AS n FROM T").Number("n"), 1);
+        EXPECT_EQ(db_->Execute("SELECT count(*) AS n FROM T").Number("n"), 3);
+        worker->EndPrivateTable("T");
+        EXPECT_EQ(worker->Execute("SELECT count(*) AS n FROM T").Number("n"), 3);
+        for (const char* change :
+             {"DELETE FROM T", "UPDATE T SET Price = 0", "INSERT INTO T (Id) VALUES (99)",
+              "CREATE TABLE U (x int)", "DROP TABLE T", "CREATE INDEX T_Price ON T (Price)"}) {
+            SCOPED_TRACE(change);
+            EXPECT_THROW(worker->Execute(change), sql::DbError);
+        }
+        EXPECT_EQ(db_->Execute("SELECT count(*) AS n FROM T").Number("n"), 3);
+        worker.reset();
+        db_->BeginTrans();
+        EXPECT_EQ(k.make(), nullptr);
+        db_->RollbackTrans();
     }
-    EXPECT_EQ(db_->Execute("SELECT count(*) AS n FROM T").Number("n"), 3);
-    db_->BeginTrans();
-    EXPECT_EQ(db_->NewWorker(), nullptr);
-    db_->RollbackTrans();
 }
 
 // A writer writes the database's own tables, as the connection it came

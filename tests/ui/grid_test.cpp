@@ -6,13 +6,17 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "core/Session.h"
 #include "core/SessionWindow.h"
+#include "core/sql/Freeing.h"
 #include "core/ui/Adodc.h"
 #include "core/ui/Bound.h"
 #include "core/ui/DataCombo.h"
@@ -23,6 +27,7 @@
 #include "core/ui/Window.h"
 #include "core/ui/WindowRoutines.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "tests/fixtures/Waits.h"
 #include "tests/ui/UiTestDb.h"
 
 namespace {
@@ -858,6 +863,59 @@ TEST(ListModel, PackedRowsKeepEveryCellExactly) {
     EXPECT_EQ(m.RowAt(4), (std::vector<std::string>{longText, "changed", ""}));
     EXPECT_EQ(m.RowAt(0), (std::vector<std::string>{"", "", "grown"}));
     EXPECT_EQ(m.index(3, 2).data().toString(), QString::fromUtf8("Unicode \xc3\xa9\xe2\x82\xac"));
+}
+
+// A long list whose grid goes (its window closed) is freed off the
+// window's thread, as a replaced one is: with the freeing held at a gate,
+// the window's thread goes on once the list is gone, its rows handed over.
+TEST(ListModel, ALongListThatGoesIsFreedOffTheWindowsThread) {
+    sql::WaitFreed();  // nothing handed over before is left
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int held = 0;
+    sql::HoldFreeing hold([&] {
+        std::unique_lock<std::mutex> l(lock);
+        ++held;
+        changed.notify_all();
+        changed.wait(l, [&] { return open; });
+    });
+    const auto listOf = [](int rows) {
+        auto m = std::make_unique<ui::ListModel>();
+        m->SetColumnCount(3);
+        ui::RowBatch batch;
+        for (int i = 1; i <= rows; ++i) {
+            batch.AddCell(std::to_string(4000000000000 + i));
+            batch.AddCell((i % 2 ? "\u0622\u0679\u0627 " : "Flour ") + std::to_string(i));
+            batch.AddCell(std::to_string(i % 50) + ".75");
+            batch.EndRow();
+        }
+        m->SetRows(std::move(batch));
+        return m;
+    };
+    {
+        std::unique_ptr<ui::ListModel> shortList = listOf(40);
+        EXPECT_EQ(shortList->Cell(1, 1), "Flour 2");
+    }
+    {
+        std::unique_ptr<ui::ListModel> longList = listOf(12000);
+        ASSERT_EQ(longList->RowCount(), 12000);
+        EXPECT_EQ(longList->Cell(11998, 1), "\u0622\u0679\u0627 11999");
+    }
+    {
+        std::unique_lock<std::mutex> l(lock);
+        ASSERT_TRUE(changed.wait_for(l, std::chrono::seconds(30), [&] { return held > 0; }))
+            << "the long list was not handed to the freeing thread";
+    }
+    bool posted = false;
+    QTimer::singleShot(0, [&] { posted = true; });
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return posted; }));
+    {
+        std::lock_guard<std::mutex> l(lock);
+        open = true;
+    }
+    changed.notify_all();
+    sql::WaitFreed();
 }
 
 TEST(ListModel, InsertedRowsTakeTheirPlaceForTheViews) {

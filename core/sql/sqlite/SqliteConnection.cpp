@@ -339,6 +339,15 @@ std::unique_ptr<Connection> SqliteConnection::NewWorker() {
     return worker;
 }
 
+std::unique_ptr<Connection> SqliteConnection::NewBulkWorker() {
+    // A year of bills joined to the items through a reader's 2 MiB cache
+    // reads the items' pages from the system again for nearly every line:
+    // the run took twice as long as the same sums on this connection.
+    std::unique_ptr<SqliteConnection> worker = NewSibling(cacheKiB_);
+    if (worker) sqlite3_set_authorizer(worker->db_, OnlyTemporaryChanges, nullptr);
+    return worker;
+}
+
 std::unique_ptr<Connection> SqliteConnection::NewWriter() {
     // Opened as this one is (its busy time-out and settings): a write of
     // another window or computer meanwhile waits for it as for this one.

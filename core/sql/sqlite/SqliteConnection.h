@@ -82,6 +82,9 @@ class SqliteConnection : public Connection {
     // read needs no more than SQLite's own default) that refuses to write.
     std::unique_ptr<Connection> NewReader() override;
     std::unique_ptr<Connection> NewWorker() override;
+    // A worker with this connection's page cache (kDefaultCacheKiB) instead
+    // of a reader's.
+    std::unique_ptr<Connection> NewBulkWorker() override;
     // A writer keeps a reader's small page cache while it reads, and this
     // connection's page cache while it writes (from the begin of its
     // outermost transaction to its end): a run's long reading and the rows
