@@ -47,6 +47,7 @@
 #include "core/sql/ForwardingConnection.h"
 #include "core/sql/Freeing.h"
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "fixtures/FreeingGate.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/TempFolder.h"
 #include "tests/fixtures/Waits.h"
@@ -344,16 +345,7 @@ TEST_F(ShowReportTest, AClosedReportIsLetGoOffTheWindowsThread) {
     AddItems(300);
     s.MainConnection->Execute(
         "INSERT INTO Items VALUES ('\u0634\u0627\u06cc \u0633\u0628\u0632', 9.5)");
-    std::mutex lock;
-    std::condition_variable changed;
-    bool open = false;
-    int held = 0;
-    sql::HoldFreeing hold([&] {
-        std::unique_lock<std::mutex> l(lock);
-        ++held;
-        changed.notify_all();
-        changed.wait(l, [&] { return open; });
-    });
+    fixtures::FreeingGate gate;
     auto design = reports->New("TestItemList");
     ShowReport(s, design, kItemQuery, {});
     ASSERT_TRUE(
@@ -365,30 +357,18 @@ TEST_F(ShowReportTest, AClosedReportIsLetGoOffTheWindowsThread) {
     EXPECT_EQ(design->Data()->RecordCount(), 303);  // two items of the shop, 300, one more
     const std::weak_ptr<const sql::Recordset> rows = design->Data();
     design.reset();  // the report window holds it alone
-    {
-        std::lock_guard<std::mutex> l(lock);
-        held = 0;
-    }
+    gate.Forget();
     QPointer<frmPrint> window = reports->OpenViewer();
     window->show();
     QTest::keyClick(window.data(), Qt::Key_Escape);
     ASSERT_TRUE(fixtures::WaitUntil([&] { return window.isNull(); }));
-    {
-        std::unique_lock<std::mutex> l(lock);
-        ASSERT_TRUE(changed.wait_for(l, std::chrono::seconds(30), [&] { return held > 0; }))
-            << "the report was not let go off the window's thread";
-    }
+    ASSERT_TRUE(gate.WaitHeld()) << "the report was not let go off the window's thread";
     // the window's thread goes on while the rows wait to be freed
     bool posted = false;
     QTimer::singleShot(0, [&] { posted = true; });
     ASSERT_TRUE(fixtures::WaitUntil([&] { return posted; }));
     EXPECT_FALSE(rows.expired());
-    {
-        std::lock_guard<std::mutex> l(lock);
-        open = true;
-    }
-    changed.notify_all();
-    sql::WaitFreed();
+    gate.Open();
     EXPECT_TRUE(rows.expired());
 }
 
@@ -437,16 +417,7 @@ TEST_F(ShowReportTest, ANewRunLetsTheLongReportBeforeItGoOffTheWindowsThread) {
         sql::WaitFreed();
         ASSERT_FALSE(rows.expired());
 
-        std::mutex lock;
-        std::condition_variable changed;
-        bool open = false;
-        int held = 0;
-        sql::HoldFreeing hold([&] {
-            std::unique_lock<std::mutex> l(lock);
-            ++held;
-            changed.notify_all();
-            changed.wait(l, [&] { return open; });
-        });
+        fixtures::FreeingGate gate;
         std::shared_ptr<Design> second;
         if (next == Next::ShortAtOnce) {
             second = reports->New("TestBillList");
@@ -469,14 +440,9 @@ TEST_F(ShowReportTest, ANewRunLetsTheLongReportBeforeItGoOffTheWindowsThread) {
         QTimer::singleShot(0, [&] { posted = true; });
         ASSERT_TRUE(fixtures::WaitUntil([&] { return posted; }));
         EXPECT_FALSE(rows.expired()) << "the report before was freed on the window's thread";
-        {
-            std::lock_guard<std::mutex> l(lock);
-            open = true;
-        }
-        changed.notify_all();
-        sql::WaitFreed();
+        gate.Open();
         EXPECT_TRUE(rows.expired()) << "the report before is still held";
-        EXPECT_GT(held, 0);
+        EXPECT_GT(gate.Held(), 0);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "core/ui/Prompt.h"
 #include "core/ui/Window.h"
 #include "core/ui/WindowRoutines.h"
+#include "fixtures/FreeingGate.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "tests/fixtures/Waits.h"
 #include "tests/ui/UiTestDb.h"
@@ -870,16 +871,7 @@ TEST(ListModel, PackedRowsKeepEveryCellExactly) {
 // the window's thread goes on once the list is gone, its rows handed over.
 TEST(ListModel, ALongListThatGoesIsFreedOffTheWindowsThread) {
     sql::WaitFreed();  // nothing handed over before is left
-    std::mutex lock;
-    std::condition_variable changed;
-    bool open = false;
-    int held = 0;
-    sql::HoldFreeing hold([&] {
-        std::unique_lock<std::mutex> l(lock);
-        ++held;
-        changed.notify_all();
-        changed.wait(l, [&] { return open; });
-    });
+    fixtures::FreeingGate gate;
     const auto listOf = [](int rows) {
         auto m = std::make_unique<ui::ListModel>();
         m->SetColumnCount(3);
@@ -902,20 +894,11 @@ TEST(ListModel, ALongListThatGoesIsFreedOffTheWindowsThread) {
         ASSERT_EQ(longList->RowCount(), 12000);
         EXPECT_EQ(longList->Cell(11998, 1), "\u0622\u0679\u0627 11999");
     }
-    {
-        std::unique_lock<std::mutex> l(lock);
-        ASSERT_TRUE(changed.wait_for(l, std::chrono::seconds(30), [&] { return held > 0; }))
-            << "the long list was not handed to the freeing thread";
-    }
+    ASSERT_TRUE(gate.WaitHeld()) << "the long list was not handed to the freeing thread";
     bool posted = false;
     QTimer::singleShot(0, [&] { posted = true; });
     EXPECT_TRUE(fixtures::WaitUntil([&] { return posted; }));
-    {
-        std::lock_guard<std::mutex> l(lock);
-        open = true;
-    }
-    changed.notify_all();
-    sql::WaitFreed();
+    gate.Open();
 }
 
 TEST(ListModel, InsertedRowsTakeTheirPlaceForTheViews) {
