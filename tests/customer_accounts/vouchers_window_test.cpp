@@ -24,6 +24,7 @@
 #include "core/ui/Clock.h"
 #include "customer_accounts/AccountsRegistration.h"
 #include "customer_accounts/frmVouchers.h"
+#include "fixtures/TypedKeys.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/HeldLists.h"
 #include "fixtures/ProgramObservers.h"
@@ -261,9 +262,7 @@ TEST_F(VoucherWindowTest, TheSearchesAreReadOffTheWindowsThread) {
         w->SearchH.SetText(c.column);
         w->SearchV.SetText("");
         w->SearchV.setFocus();
-        for (const QChar ch : QString::fromStdString(c.typed))
-            QTest::sendKeyEvent(QTest::Click, &w->SearchV, Qt::Key_unknown, QString(ch),
-                                Qt::NoModifier);
+        typed::Characters(w->SearchV, QString::fromStdString(c.typed));
         ASSERT_EQ(w->SearchV.Text(), c.typed);
         const int before = held.gate->Waiting();
         QTest::keyClick(&w->SearchV, Qt::Key_Return);

@@ -13,6 +13,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/LockWait.h"
+#include "fixtures/TypedKeys.h"
 #include "fixtures/Rows.h"
 #include "fixtures/ShopDb.h"
 #include "purchase_orders/OrderChecks.h"
@@ -125,9 +126,7 @@ TEST_F(OrderCheckTest, ACheckWaitingForAnotherComputersLockAnswersAndKeepsTheTyp
         QTest::keyClicks(&w->PoNo, "4000001");
         w->Remarks.SetText("");
         w->Remarks.setFocus();
-        for (const QChar ch : remarks)
-            QTest::sendKeyEvent(QTest::Click, &w->Remarks, Qt::Key_unknown, QString(ch),
-                                Qt::NoModifier);
+        typed::Characters(w->Remarks, remarks);
         prompt.Clear();
         std::string boxText;
         bool posted = false, postedBeforeTheBox = false;

@@ -11,6 +11,7 @@
 #include "core/sql/DbError.h"
 #include "core/ui/Keys.h"
 #include "core/ui/LockWait.h"
+#include "fixtures/TypedKeys.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
@@ -239,9 +240,7 @@ TEST_F(DepartmentTest, ASaveWaitingForAnotherComputersLockAnswersAndKeepsTheTypi
         w->Show();
         QApplication::setActiveWindow(w.get());
         w->Description.setFocus();
-        for (const QChar ch : QString::fromUtf8("خضار طازجة"))
-            QTest::sendKeyEvent(QTest::Click, &w->Description, Qt::Key_unknown, QString(ch),
-                                Qt::NoModifier);
+        typed::Characters(w->Description, QString::fromUtf8("خضار طازجة"));
         QTest::keyClicks(&w->DDiscount, "4");
         prompt.Clear();
         std::string boxText;
