@@ -24,7 +24,6 @@
 #include "core/ui/Clock.h"
 #include "customer_accounts/AccountsRegistration.h"
 #include "customer_accounts/frmVouchers.h"
-#include "fixtures/TypedKeys.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/HeldLists.h"
 #include "fixtures/ProgramObservers.h"
@@ -32,6 +31,7 @@
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/TypedKeys.h"
 #include "tests/fixtures/Waits.h"
 
 namespace {

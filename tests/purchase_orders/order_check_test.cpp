@@ -13,9 +13,9 @@
 #include "core/sql/Connection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/LockWait.h"
-#include "fixtures/TypedKeys.h"
 #include "fixtures/Rows.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/TypedKeys.h"
 #include "purchase_orders/OrderChecks.h"
 #include "purchase_orders/OrderTestShop.h"
 
