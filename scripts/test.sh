@@ -11,8 +11,13 @@ if [ "${1:-}" = "--sanitize" ]; then
   export BUILD_DIR="${BUILD_DIR:-build-asan}"
   # One CTest test per program: a process start costs most here.
   export CMAKE_ARGS="${CMAKE_ARGS:-} -DBACKOFFICE_SANITIZE=ON -DBACKOFFICE_BENCH=OFF -DBACKOFFICE_TESTS_BY_CASE=OFF"
-  # Leaks are not checked: Qt and the platform libraries keep objects to the end.
-  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+  # Leaks are not checked: Qt and the platform libraries keep objects to the
+  # end. The allocator keeps the memory a program frees instead of handing it
+  # back to the system every few seconds: each hand-back empties the
+  # processor's address cache, and a page given back faults when it is used
+  # again; they were about a quarter of the leg's test time. It costs up to
+  # two thirds more memory a program (under 2 GiB: the year-long report).
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:allocator_release_to_os_interval_ms=-1}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
   # The sanitizers make a program several times slower: a test program is
   # called stuck only after twenty minutes (the report engine's, which lays
