@@ -260,7 +260,8 @@ Typed TypeFloor(EveryWindowScreen& screen, const char* menu) {
 }
 
 // The order and floor documents: one number and type each.
-constexpr const char* kDocuments = "select count(*) from (select distinct PoNo, Types from PoMaster) d";
+constexpr const char* kDocuments =
+    "select count(*) from (select distinct PoNo, Types from PoMaster) d";
 
 const SaveCase kSaves[] = {
     {"department editor", TypeDepartment, "select count(*) from Department"},
