@@ -39,8 +39,7 @@ WriteLockWait WriteLockWaitHere() {
 namespace {
 // Who else writes to the database `what`, as the operator knows them.
 std::string OtherWriters(const std::string& what) {
-    if (what == ShopDatabase())
-        return "another window of this program or another office computer";
+    if (what == ShopDatabase()) return "another window of this program or another office computer";
     return "the counter or another window of this program";
 }
 std::string Capitalized(std::string s) {

@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <memory>
 
 #include "MainTestSupport.h"
@@ -16,9 +16,9 @@
 #include "core/CodePage.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/LockWait.h"
-#include "fixtures/TempFolder.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/TempFolder.h"
 
 using maintest::WaitFor;
 

@@ -328,7 +328,8 @@ Typed TypeItem(EveryWindowScreen& screen) {
 }
 
 // The order and floor documents: one number and type each.
-constexpr const char* kDocuments = "select count(*) from (select distinct PoNo, Types from PoMaster) d";
+constexpr const char* kDocuments =
+    "select count(*) from (select distinct PoNo, Types from PoMaster) d";
 
 const SaveCase kSaves[] = {
     {"department editor", TypeDepartment, "select count(*) from Department"},

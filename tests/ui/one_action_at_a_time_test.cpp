@@ -84,7 +84,8 @@ class OneActionAtATime : public ::testing::Test {
     void Save() {
         shop->BeginTrans();
         try {
-            sql::Recordset r = shop->Execute("select coalesce(max(VCode), 12) + 1 as n from Vouchers");
+            sql::Recordset r =
+                shop->Execute("select coalesce(max(VCode), 12) + 1 as n from Vouchers");
             shop->Execute("insert into Vouchers values (" + r.Field("n").Text() + ", 700)");
             shop->CommitTrans();
         } catch (...) {
@@ -191,7 +192,8 @@ TEST_F(OneActionAtATime, WritesStartedInsideAWaitAreRefusedInPlainWords) {
     } inside[] = {
         {"a single write", [&] { shop->Execute("insert into Vouchers values (50, 1)"); }},
         {"a whole save on the same connection", [&] { Save(); }},
-        {"a save on another connection", [&] {
+        {"a save on another connection",
+         [&] {
              second->BeginTrans();
              second->Execute("insert into Vouchers values (51, 1)");
              second->CommitTrans();

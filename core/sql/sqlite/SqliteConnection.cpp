@@ -446,7 +446,8 @@ int SqliteConnection::BeginOuter() {
         // the busy limit, as SQLite waits.
         const int rc = Step("begin", "BEGIN IMMEDIATE");
         if ((rc & 0xff) == SQLITE_BUSY)
-            throw LockNotTaken(LockNotTakenText(LockWaitEnd::TimedOut, limit / 1000, LockedDatabase()));
+            throw LockNotTaken(
+                LockNotTakenText(LockWaitEnd::TimedOut, limit / 1000, LockedDatabase()));
         return rc;
     }
     // On the window's thread: a short wait, which this program's own
