@@ -69,8 +69,11 @@ std::string DatabaseNamed(const std::string& role, const std::string& dataSource
 }
 
 std::string LockWaitingText(const std::string& what) {
-    return "Waiting for " + what + ": " + OtherWriters(what) +
-           " is writing to it (a Post, a save, a report's update). This goes on by "
+    const std::string examples = what == ShopDatabase()
+                                     ? " (a Post, a save, a report's update)"
+                                     : " (a sale at the counter, a Post, its items' refresh)";
+    return "Waiting for " + what + ": " + OtherWriters(what) + " is writing to it" + examples +
+           ". This goes on by "
            "itself as soon as it is free. Cancel stops waiting: nothing is written and what you "
            "typed stays as it is.";
 }

@@ -5,6 +5,7 @@
 // Percentage" with "Percentage Report" pressed twice.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
@@ -24,9 +25,11 @@
 #include "core/sql/LockWait.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Clock.h"
+#include "core/ui/LockWait.h"
 #include "fixtures/CountedLockWaits.h"
 #include "fixtures/DepartmentShop.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/ShopDb.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
@@ -517,6 +520,56 @@ TEST_F(DepartmentWindowTest, CalculatePercentageRunsOffTheWindowsThreadAndItsCan
     EXPECT_EQ(boxes(), (Strings{"1860", "1783.75", "2046", "1855.1"}));
     EXPECT_EQ(session.SqlText.rfind(" Select DepartmentName,", 0), 0u) << session.SqlText;
     EXPECT_EQ(lockWaits.Count(), 0);
+
+    // Its end comes while a department save in a second window waits for
+    // another computer's lock in the program's own wait: the run's rows are
+    // not written inside that wait (nor refused as if the shop stayed busy),
+    // and land once the save has ended.
+    {
+        ui::WriteLockWaitOnScreen onScreen;
+        Exec("delete from DepartmentNetPurchaseSale");
+        const Strings emptied = Rows(table);
+        gate->Close();
+        gate->HoldAt("Select DepartmentID, DepartmentName, CashSale", 2);
+        prompt.Clear();
+        QTest::mouseClick(w->btnPercents, Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
+        auto other = fixtures::OpenAgain(*db);
+        other->BeginTrans();
+        auto second = std::make_unique<reference::FrmDepartment>(session);
+        second->Load();
+        second->Description.SetText("Herbs");
+        bool looked = false, ranInTheWait = false;
+        Strings tableInTheWait;
+        int shownInTheWait = -1;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (looked || !box || box->objectName() != "frmLockWait") return;
+            looked = true;
+            gate->Open();
+            // the run ends and its ticks come while the save waits
+            ranInTheWait = fixtures::WaitUntil([&] { return !w->CalculatingPercentages(); }, 1500);
+            tableInTheWait = Rows(table);
+            shownInTheWait = prompt.Count();
+            other->CommitTrans();
+        });
+        look.start(5);
+        QTest::mouseClick(&second->btnSave, Qt::LeftButton);
+        look.stop();
+        ASSERT_TRUE(looked);
+        EXPECT_FALSE(ranInTheWait);
+        EXPECT_EQ(tableInTheWait, emptied);
+        EXPECT_EQ(shownInTheWait, 0);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return !w->CalculatingPercentages(); }));
+        EXPECT_EQ(Rows(table), made);
+        std::string shown;
+        for (const ui::Shown& m : prompt.shown) shown += m.text + "\n";
+        EXPECT_NE(shown.find("saved as Department 6"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("could not be written"), std::string::npos) << shown;
+        EXPECT_EQ(Rows("select DepartmentName from Department where DepartmentID=6"),
+                  Strings{"Herbs"});
+    }
 
     // The rules' run on the shop's table itself gives the same.
     gate->Open();
