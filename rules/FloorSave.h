@@ -37,6 +37,7 @@ struct FloorDocument {
     // save refuses when another computer changed or deleted it since.
     rules::records::Snapshot stored;
     long long supplier = 0;
+    std::string supplierName;  // as the Supplier box showed it
     QDate date;        // the document date
     QDate today;       // the day of the save
     std::string user;  // the logged-on user, trimmed

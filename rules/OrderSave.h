@@ -28,6 +28,7 @@ struct OrderDocument {
     // refuses when another computer changed or deleted it since.
     rules::records::Snapshot stored;
     long long supplier = 0;
+    std::string supplierName;  // as the Supplier box showed it
     QDate date;  // the order date
     // Who saves and when, for the item changes of the lines.
     rules::documents::ItemChangeContext who;
