@@ -8,11 +8,11 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QLabel>
-#include <QPushButton>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTest>
 #include <QTimer>
@@ -726,7 +726,8 @@ TEST_F(DailyTransferTest, APostThatWaitsForALockEndsWhateverTheClerkDoes) {
     } cases[] = {
         {Lock::Shops, End::Cancel, "Waiting for the shop's database was cancelled"},
         {Lock::Shops, End::OtherLetsGo, "Counter 1 (Counter1): 1 posted"},
-        {Lock::Tills, End::Cancel, "Waiting for the till database of counter Counter1 was cancelled"},
+        {Lock::Tills, End::Cancel,
+         "Waiting for the till database of counter Counter1 was cancelled"},
         {Lock::Tills, End::Esc, "Waiting for the till database of counter Counter1 was cancelled"},
         {Lock::Tills, End::OtherLetsGo, "Counter 1 (Counter1): 1 posted"},
     };

@@ -9,8 +9,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -581,7 +581,8 @@ TEST_F(CounterSendTest, ARefreshThatWaitsForALockEndsWhateverTheClerkDoes) {
         {Lock::Shops, End::Cancel, "Waiting for the shop's database was cancelled"},
         {Lock::Shops, End::Esc, "Waiting for the shop's database was cancelled"},
         {Lock::Shops, End::OtherLetsGo, "Counter 1 (Counter1): updated"},
-        {Lock::Tills, End::Cancel, "Waiting for the till database of counter Counter1 was cancelled"},
+        {Lock::Tills, End::Cancel,
+         "Waiting for the till database of counter Counter1 was cancelled"},
         {Lock::Tills, End::OtherLetsGo, "Counter 1 (Counter1): updated"},
     };
     w->show();
