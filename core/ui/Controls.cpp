@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
@@ -259,9 +260,16 @@ CommandButton::CommandButton(QWidget* parent, const char* name, const QString& c
         // moment after the key, from a timer the wait runs) would run inside
         // that save. The box over the windows says what is waited for.
         if (sql::WaitUnderWayHere()) return;
+        // Nor does a press of a button whose own handler is still running
+        // (a box or a list it waits for runs the events): it would run the
+        // same action inside itself.
+        if (running_) return;
+        running_ = true;
+        const QPointer<CommandButton> self(this);
         bool confirmed = true;
         RunHandler(this, [&] { confirmed = ConfirmCellBeingTyped(*this); });
-        if (confirmed) RunHandler(this, Click);
+        if (confirmed && self) RunHandler(this, Click);
+        if (self) running_ = false;
     });
 }
 

@@ -182,6 +182,9 @@ class CommandButton : public QPushButton {
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    bool running_ = false;  // its Click handler is under way
 };
 
 // A date box showing dd/MM/yyyy with a calendar drop-down. ClearForm sets it

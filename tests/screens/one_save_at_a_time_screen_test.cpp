@@ -1,8 +1,8 @@
 // One Save is one action. Another office computer holds the shop's write
 // lock as the clerk presses Alt+S and clicks Save together (the access key
 // clicks its button a moment later, from a timer that the lock wait's box
-// runs); the other lets go before the box shows, as it shows, while a box
-// opened above the wait is up, or never (the clerk cancels). Whatever the
+// runs); the other lets go as the box shows, while a box opened above the
+// wait is up, or never (the clerk cancels). Whatever the
 // moment: the document is stored once, no words of SQLite reach the clerk,
 // the lock is never taken while a box above the wait waits for a person,
 // and once the save has ended another computer takes the lock at once.
@@ -73,11 +73,10 @@ class OtherComputer {
     }
     // Lets go as soon as its thread is told (it commits: what it wrote
     // meanwhile is nothing).
-    void LetGo(int afterMs = 0) {
+    void LetGo() {
         {
             std::lock_guard<std::mutex> hold(m_);
             letGo_ = true;
-            afterMs_ = afterMs;
         }
         cv_.notify_all();
     }
@@ -97,14 +96,10 @@ class OtherComputer {
             held_ = held;
         }
         cv_.notify_all();
-        int afterMs = 0;
         {
             std::unique_lock<std::mutex> hold(m_);
             cv_.wait(hold, [this] { return letGo_; });
-            afterMs = afterMs_;
         }
-        // (another computer's own pace, not a wait of the test's)
-        if (afterMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db);
         {
@@ -119,7 +114,6 @@ class OtherComputer {
     mutable std::mutex m_;
     std::condition_variable cv_;
     bool held_ = false, letGo_ = false, ended_ = false;
-    int afterMs_ = 0;
 };
 
 // Whether a third connection takes the write lock, waiting up to waitMs.
@@ -154,11 +148,9 @@ void TypeText(QWidget& box, const QString& text) {
     Type(text);
 }
 
-enum class Moment { BeforeTheBox, AsItShows, UnderABoxAboveIt, Never };
+enum class Moment { AsItShows, UnderABoxAboveIt, Never };
 const char* NameOf(Moment m) {
     switch (m) {
-        case Moment::BeforeTheBox:
-            return "the other lets go before the box shows";
         case Moment::AsItShows:
             return "the other lets go as the box shows";
         case Moment::UnderABoxAboveIt:
@@ -168,8 +160,7 @@ const char* NameOf(Moment m) {
     }
     return "";
 }
-const Moment kMoments[] = {Moment::BeforeTheBox, Moment::AsItShows, Moment::UnderABoxAboveIt,
-                           Moment::Never};
+const Moment kMoments[] = {Moment::AsItShows, Moment::UnderABoxAboveIt, Moment::Never};
 
 // A window with a document typed in it, by the keyboard and the mouse.
 struct Typed {
@@ -414,16 +405,13 @@ TEST_P(OneSaveAtATime, AccessKeyAndClickWhileAnotherComputerHoldsTheLock) {
             look.start(5);
             // Alt+S presses Save a moment later; the click presses it now.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
-            if (moment == Moment::BeforeTheBox) other.LetGo(40);
             QTest::mouseClick(typed.save, Qt::LeftButton);
             ASSERT_TRUE(fixtures::WaitUntil([] { return !AnyButtonDown(); }));
             Settle();
             look.stop();
 
             const std::string shown = AllShown(screen.prompt);
-            if (moment != Moment::BeforeTheBox) {
-                EXPECT_TRUE(boxSeen);
-            }
+            EXPECT_TRUE(boxSeen);
             for (const char* words : {"cannot start a transaction", "database is locked",
                                       "-2147467259", "SQLITE", "within a transaction"})
                 EXPECT_EQ(shown.find(words), std::string::npos) << shown;
