@@ -152,10 +152,10 @@ void frmOption2::cmdSave_Click() {
             if (const std::string t = ParentTable(); !t.empty()) {
                 const std::string shown = sql::TrimBlanksAndTabs(Category.Text());
                 // The list shows the parent's own column: its name as chosen.
-                const std::string nameColumn = Category.DisplayColumn() > 0 &&
-                                                           Category.DisplayColumn() < Category.Cols()
-                                                   ? Category.ColumnName(Category.DisplayColumn())
-                                                   : std::string();
+                const std::string nameColumn =
+                    Category.DisplayColumn() > 0 && Category.DisplayColumn() < Category.Cols()
+                        ? Category.ColumnName(Category.DisplayColumn())
+                        : std::string();
                 save.parents = {
                     {t + " " + parent + " \"" + shown + "\"", t,
                      Category.ColumnName(0) + "=" + parent,

@@ -161,13 +161,12 @@ void frmSections::btnSave_Click() {
                              sql::Quote(name) + ")";
             const std::string departmentShown = sql::TrimBlanksAndTabs(DepartmentId.Text());
             const std::string categoryShown = sql::TrimBlanksAndTabs(CategoryID.Text());
-            save.parents = {
-                {"Department " + department + " \"" + departmentShown + "\"", "Department",
-                 "DepartmentID=" + department, "Choose another department.", "DepartmentName",
-                 departmentShown},
-                {"Category " + category + " \"" + categoryShown + "\"", "Category",
-                 "DepartmentID=" + department + " and CategoryID=" + category,
-                 "Choose another category.", "CategoryName", categoryShown}};
+            save.parents = {{"Department " + department + " \"" + departmentShown + "\"",
+                             "Department", "DepartmentID=" + department,
+                             "Choose another department.", "DepartmentName", departmentShown},
+                            {"Category " + category + " \"" + categoryShown + "\"", "Category",
+                             "DepartmentID=" + department + " and CategoryID=" + category,
+                             "Choose another category.", "CategoryName", categoryShown}};
             return save;
         });
     if (saved.declined) return;

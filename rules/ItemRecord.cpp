@@ -95,8 +95,8 @@ std::string ItemGroupRefusal(sql::Connection& c, const ItemRecord& r) {
         {"Department " + d + " \"" + department + "\"", "Department", "DepartmentID=" + d,
          "Choose the department again.", "DepartmentName", department},
         {"Category " + k + " \"" + category + "\"", "Category",
-         "DepartmentID=" + d + " and CategoryID=" + k, "Choose the category again.",
-         "CategoryName", category},
+         "DepartmentID=" + d + " and CategoryID=" + k, "Choose the category again.", "CategoryName",
+         category},
         {"Section " + s + " \"" + section + "\"", "Sections",
          "DepartmentID=" + d + " and CategoryID=" + k + " and SectionID=" + s,
          "Choose the section again.", "SectionName", section}};
@@ -108,9 +108,8 @@ std::string ItemGroupRefusal(sql::Connection& c, const ItemRecord& r) {
             return "Category: \"" + category + "\" is not a category of the department \"" +
                    department + "\". Choose one of its categories.";
         if (state == rules::records::ParentNow::Gone && &g == &groups[2])
-            return "Section: \"" + section + "\" is not a section of \"" + department +
-                   "\" / \"" + category +
-                   "\". Choose one of the sections under that department and category.";
+            return "Section: \"" + section + "\" is not a section of \"" + department + "\" / \"" +
+                   category + "\". Choose one of the sections under that department and category.";
         return rules::records::ParentRefusal(g, state, now);
     }
     return {};

@@ -29,7 +29,7 @@ struct OrderDocument {
     rules::records::Snapshot stored;
     long long supplier = 0;
     std::string supplierName;  // as the Supplier box showed it
-    QDate date;  // the order date
+    QDate date;                // the order date
     // Who saves and when, for the item changes of the lines.
     rules::documents::ItemChangeContext who;
     std::string remarks, termName, payMode, status, branchName;  // trimmed

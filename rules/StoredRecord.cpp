@@ -149,9 +149,9 @@ void Check(sql::Connection& c, const Snapshot& s) {
 }
 
 ParentNow ParentRowNow(sql::Connection& c, const ParentRow& p, std::string* now) {
-    const sql::Recordset rs = c.Execute(
-        "select " + (p.nameColumn.empty() ? std::string("1") : p.nameColumn) + " from " +
-        p.table + " where " + p.condition);
+    const sql::Recordset rs =
+        c.Execute("select " + (p.nameColumn.empty() ? std::string("1") : p.nameColumn) + " from " +
+                  p.table + " where " + p.condition);
     if (rs.Eof()) return ParentNow::Gone;
     if (p.nameColumn.empty()) return ParentNow::AsChosen;
     // Names compare as the database compares them: case and outer blanks

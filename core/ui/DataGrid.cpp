@@ -65,8 +65,7 @@ class GridDelegate : public QStyledItemDelegate {
         // and close the editor, and the keyboard would come back to some
         // other control). Coming back, the window gives the keyboard back
         // to the editor, and the typing goes on.
-        if (event->type() == QEvent::FocusOut && LeftForAnotherWindow(watched, event))
-            return true;
+        if (event->type() == QEvent::FocusOut && LeftForAnotherWindow(watched, event)) return true;
         if (grid_ && grid_->EditorEvent(watched, event)) return true;
         const bool taken = QStyledItemDelegate::eventFilter(watched, event);
         // The editor has written its text back by now (a click elsewhere

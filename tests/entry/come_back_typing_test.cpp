@@ -26,8 +26,8 @@
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
-#include "fixtures/WaysBack.h"
 #include "fixtures/Waits.h"
+#include "fixtures/WaysBack.h"
 #include "floor/FloorRegistration.h"
 #include "floor/frmFloorSale.h"
 #include "items/ItemsRegistration.h"
@@ -58,7 +58,8 @@ class ComeBackTypingTest : public reftest::MainWindowTest {
         fixtures::Shop shop(*db);
         shop.AddGroceryShelf();
         for (const auto& [barcode, description] :
-             {std::pair(1001LL, "Basmati Rice 5 kg"), std::pair(1002LL, "\u0686\u0627\u0648\u0644 Sella 2 kg")}) {
+             {std::pair(1001LL, "Basmati Rice 5 kg"),
+              std::pair(1002LL, "\u0686\u0627\u0648\u0644 Sella 2 kg")}) {
             fixtures::ItemRow row;
             row.barcode = barcode;
             row.description = description;
@@ -102,7 +103,9 @@ class ComeBackTypingTest : public reftest::MainWindowTest {
         std::string name;
         for (QWidget* w = f; w && name.empty(); w = w->parentWidget())
             name = w->objectName().toStdString();
-        return name + (f->objectName().isEmpty() ? std::string(" [") + f->metaObject()->className() + "]" : "");
+        return name + (f->objectName().isEmpty()
+                           ? std::string(" [") + f->metaObject()->className() + "]"
+                           : "");
     }
 };
 
@@ -140,8 +143,10 @@ const Kind kKinds[] = {
          auto* w = dynamic_cast<items::frmItemManager*>(t.Active());
          if (!w) return nullptr;
          QTest::mouseClick(&w->btnNew, Qt::LeftButton);
-         for (auto [combo, name] : {std::pair{&w->Names, "Asif"}, {&w->DepartmentId, "Grocery"},
-                                    {&w->CategoryId, "Rice"}, {&w->SectionId, "Basmati"}})
+         for (auto [combo, name] : {std::pair{&w->Names, "Asif"},
+                                    {&w->DepartmentId, "Grocery"},
+                                    {&w->CategoryId, "Rice"},
+                                    {&w->SectionId, "Basmati"}})
              for (int r = 0; r < combo->Rows(); ++r)
                  if (combo->CellText(r, 1) == name) combo->ChooseRow(r);
          QTest::mouseClick(&w->Description, Qt::LeftButton);

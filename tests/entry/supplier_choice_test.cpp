@@ -24,8 +24,8 @@
 #include "fixtures/EntryShop.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/Shop.h"
-#include "fixtures/Waits.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/Waits.h"
 #include "floor/frmFloorSale.h"
 #include "goods_received/frmPurchase.h"
 #include "purchase_orders/frmPurchaseOrder.h"
@@ -227,7 +227,8 @@ TEST_F(SupplierChoiceTest, ADocumentForASupplierDeletedOrRenumberedMeanwhileIsRe
                 const Strings before = Rows(win.written);
                 std::shared_ptr<sql::Connection> other = fixtures::OpenAgain(*db);
                 if (atBegin)
-                    gate.AtNextBegin([other, sql = std::string(there.sql)] { other->Execute(sql); });
+                    gate.AtNextBegin(
+                        [other, sql = std::string(there.sql)] { other->Execute(sql); });
                 else
                     other->Execute(there.sql);
                 ClickSave(d);
@@ -294,8 +295,7 @@ TEST_F(SupplierChoiceTest, ASupplierTypedInAnyCaseIsChosenAsAPickIs) {
                     if (leave == Leave::AltS) {
                         // The access key presses Save as a click does, a moment
                         // later.
-                        QTest::keyClick(fixtures::FocusOr(*d.window), Qt::Key_S,
-                                        Qt::AltModifier);
+                        QTest::keyClick(fixtures::FocusOr(*d.window), Qt::Key_S, Qt::AltModifier);
                         EXPECT_TRUE(fixtures::WaitUntil([&] { return prompt.Count() > 0; }));
                         fixtures::Settle();
                     } else {

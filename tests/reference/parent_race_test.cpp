@@ -211,8 +211,7 @@ TEST_F(ParentRaceCase, ARowSavedUnderAParentWhoseNumberANewParentTookIsRefused) 
          "Department 2 \"\u0633\u0628\u0632\u06cc\" was deleted or changed in another window or "
          "on another computer after it was chosen here (its number now names \"Reuse Dept\"): "
          "nothing was saved under it. Choose another department."},
-        {"a new currency, its country replaced",
-         [](ParentRaceCase& t) { t.TypeCurrency("China"); },
+        {"a new currency, its country replaced", [](ParentRaceCase& t) { t.TypeCurrency("China"); },
          "delete from Country where CountryID=2; insert into Country (CountryID, Country) values "
          "(2, 'Reuse B')",
          "select CurrencyID, Description, Countryid from Currency order by 1",

@@ -87,8 +87,8 @@ TEST_F(RowGoneTest, ARowSaidToBeGoneIsNeverSavedBackUnderItsNumber) {
              e.window = std::move(w);
              return e;
          },
-         "delete from Category where DepartmentID=1 and CategoryID=7", "Category 7",
-         "Category 7", "select count(*) from Category where CategoryID=7"},
+         "delete from Category where DepartmentID=1 and CategoryID=7", "Category 7", "Category 7",
+         "select count(*) from Category where CategoryID=7"},
         {"section",
          [](RowGoneTest& t) {
              auto w = std::make_unique<reference::frmSections>(t.session);

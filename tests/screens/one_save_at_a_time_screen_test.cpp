@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -27,13 +28,20 @@
 #include <vector>
 
 #include "core/sql/sqlite/SqliteConnection.h"
+#include "core/ui/Clock.h"
 #include "core/ui/LockWait.h"
+#include "customer_accounts/DemoAccounts.h"
+#include "customer_accounts/frmVouchers.h"
+#include "fixtures/GridOperator.h"
 #include "floor/frmFloorSale.h"
+#include "goods_received/frmPurchase.h"
+#include "items/frmItemManager.h"
 #include "purchase_orders/frmPurchaseOrder.h"
 #include "reference/FrmDepartment.h"
 #include "reference/frmCategory.h"
 #include "reference/frmOption.h"
 #include "screens/DemoScreen.h"
+#include "screens/GrnOnOrder.h"
 #include "screens/KeyboardWalk.h"
 #include "screens/TypedEntry.h"
 #include "tests/fixtures/Waits.h"
@@ -259,6 +267,66 @@ Typed TypeFloor(EveryWindowScreen& screen, const char* menu) {
     return {w, &w->btnSave};
 }
 
+// A Cash Payment of 700 from the canteen's account, typed into the voucher
+// grid's first row.
+Typed TypeVoucher(EveryWindowScreen& screen) {
+    customer_accounts::FillDemoAccounts(*screen.session.MainConnection, ui::Today());
+    ChooseMenuItem(*screen.main, "mnuPurchaseSummry");
+    auto* w = screen.Child<customer_accounts::frmVouchers>();
+    if (!w) return {};
+    Settle();
+    auto& g = w->Grd;
+    const int row = g.Rows();
+    fixtures::ClickCell(g, row, "Vname");
+    if (!w->VO.ChooseRowWhere("VName", "Cash Payment Voucher")) return {};
+    fixtures::ClickCell(g, row, "DD");
+    for (const char* cell : {"7", "11", "2012", "Tea for the office", "499", "104", "700"}) {
+        fixtures::TypeKeys(g, cell);
+        fixtures::PressKey(g, Qt::Key_Return);
+    }
+    Settle();
+    return {w, &w->btnOK};
+}
+
+// The demo shop's first open order received, its invoice typed.
+Typed TypeGoodsReceived(EveryWindowScreen& screen) {
+    goods_received::frmPurchase* w = OpenNoteOnFirstOrder(screen);
+    if (!w) return {};
+    TypeText(w->G, "57");
+    TypeText(w->Billno, "INV-12");
+    return {w, &w->btnSave};
+}
+
+// A new item typed from New to its cost.
+Typed TypeItem(EveryWindowScreen& screen) {
+    ChooseMenuItem(*screen.main, "mnuItemManager");
+    auto* w = screen.Child<items::frmItemManager>();
+    if (!w) return {};
+    const auto pick = [] {
+        Key(Qt::Key_F4);
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Return);
+    };
+    w->btnNew.setFocus();
+    Key(Qt::Key_Space);
+    Type("5012");
+    Key(Qt::Key_Return);
+    Type("Ali");
+    Key(Qt::Key_Return);
+    Type(QString::fromUtf8("شاي أخضر"));
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Return);  // Fix: 1, as New put it
+    pick();               // the first department
+    Key(Qt::Key_Return);
+    pick();  // the first category
+    Key(Qt::Key_Return);
+    Type("Sweet Biscuits");
+    Key(Qt::Key_Return);
+    Type("40");
+    Key(Qt::Key_Return);
+    return {w, &w->btnSave};
+}
+
 // The order and floor documents: one number and type each.
 constexpr const char* kDocuments =
     "select count(*) from (select distinct PoNo, Types from PoMaster) d";
@@ -272,6 +340,9 @@ const SaveCase kSaves[] = {
      kDocuments},
     {"floor damage", [](EveryWindowScreen& s) { return TypeFloor(s, "mnuDamageFloor"); },
      kDocuments},
+    {"vouchers", TypeVoucher, "select count(*) from Vouchers"},
+    {"goods received", TypeGoodsReceived, "select count(*) from Purchase"},
+    {"item window", TypeItem, "select count(*) from ITEMS"},
 };
 
 long long Count(sql::Connection& c, const char* sqlText) {
@@ -286,8 +357,11 @@ std::string AllShown(const fixtures::ScriptedPrompt& prompt) {
     return all;
 }
 
-TEST(OneSaveAtATime, AccessKeyAndClickWhileAnotherComputerHoldsTheLock) {
-    for (const SaveCase& c : kSaves) {
+class OneSaveAtATime : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(OneSaveAtATime, AccessKeyAndClickWhileAnotherComputerHoldsTheLock) {
+    const SaveCase& c = GetParam();
+    {
         for (const Moment moment : kMoments) {
             SCOPED_TRACE(std::string(c.name) + ", " + NameOf(moment));
             EveryWindowScreen screen("one_save_at_a_time");
@@ -374,5 +448,13 @@ TEST(OneSaveAtATime, AccessKeyAndClickWhileAnotherComputerHoldsTheLock) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWindowThatSaves, OneSaveAtATime, ::testing::ValuesIn(kSaves),
+                         [](const ::testing::TestParamInfo<SaveCase>& param) {
+                             std::string name;
+                             for (const char ch : std::string(param.param.name))
+                                 if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+                             return name;
+                         });
 
 }  // namespace one_save_at_a_time
