@@ -293,8 +293,9 @@ TEST_F(CustomerWindowTest, ACustomerSaidToBeGoneIsNeverSavedBack) {
             EXPECT_EQ(One("select count(*) from Customer where SupplierID = 102"), "0");
             EXPECT_TRUE(std::any_of(prompt.shown.begin(), prompt.shown.end(),
                                     [](const ui::Shown& m) {
-                                        return m.text.find("Customer 102 was deleted in another "
-                                                           "window or on another computer") !=
+                                        return m.text.find(
+                                                   "Customer 102 was deleted in another "
+                                                   "window or on another computer") !=
                                                std::string::npos;
                                     }))
                 << (prompt.Count() ? prompt.Last().text : "");
