@@ -375,7 +375,16 @@ QMdiSubWindow* frmMain::Frame(QWidget* window) {
                         !(now & (Qt::WindowMaximized | Qt::WindowMinimized)))
                         KeepInsideArea(*sub);
                 });
-        if (maximised) sub->setWindowState(sub->windowState() | Qt::WindowMaximized);
+        if (maximised) {
+            // Restored, a frame takes the size it had when it was maximised:
+            // one maximised at once has none of its own (a strip of its
+            // title bar). It gets most of the area, enough to show a page.
+            const QSize area = mdi_->viewport()->size();
+            QSize normal = (area * 3 / 4).expandedTo(QSize(640, 480));
+            if (!area.isEmpty()) normal = normal.boundedTo(area);
+            sub->resize(normal.expandedTo(sub->minimumSizeHint()));
+            sub->setWindowState(sub->windowState() | Qt::WindowMaximized);
+        }
     }
     return sub;
 }

@@ -1,48 +1,8 @@
 #include "core/report/Reports.h"
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
-
 #include "core/report/frmPrint.h"
 
 namespace report {
-
-ViewerHost MdiHost(QMdiArea* area) {
-    QPointer<QMdiArea> mdi(area);
-    auto subOf = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
-    ViewerHost h;
-    h.place = [mdi, subOf](QWidget* w) {
-        if (!mdi) {
-            w->show();
-            return;
-        }
-        QMdiSubWindow* sub = subOf(w);
-        if (!sub) {
-            sub = mdi->addSubWindow(w);
-            // Un-maximised, it takes most of the area, enough to show a
-            // page (a frame shown maximised at once keeps no size of its own).
-            QSize size = mdi->viewport()->size() * 3 / 4;
-            size = size.expandedTo(QSize(640, 480));
-            if (!mdi->viewport()->size().isEmpty()) size = size.boundedTo(mdi->viewport()->size());
-            sub->resize(size);
-        }
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->showMaximized();
-    };
-    h.bringToFront = [mdi, subOf](QWidget* w) {
-        QMdiSubWindow* sub = subOf(w);
-        if (!mdi || !sub) {
-            w->show();
-            w->raise();
-            return;
-        }
-        if (sub->isMinimized()) sub->showMaximized();
-        sub->show();
-        sub->raise();
-        mdi->setActiveSubWindow(sub);
-    };
-    return h;
-}
 
 Reports::Reports() {
     DeclareCoreDesigns(*this);

@@ -10,7 +10,6 @@
 
 #include "core/report/Design.h"
 
-class QMdiArea;
 class QWidget;
 
 namespace report {
@@ -23,18 +22,13 @@ class frmPrint;
 // registers its windows.
 using DesignFactory = std::function<void(Design&)>;
 
-// Where the report window lives. The main window sets both to place frmPrint
-// in its MDI area (opened maximised) and to bring it to the front of its
-// children; unset, frmPrint is a window of its own.
+// Where the report window lives. The program's main window sets both to
+// place frmPrint among its children (opened maximised) and to bring it to
+// the front of them; unset, frmPrint is a window of its own.
 struct ViewerHost {
     std::function<void(QWidget*)> place;         // a new frmPrint
     std::function<void(QWidget*)> bringToFront;  // show it in front
 };
-
-// The host for a main window's MDI area: a new frmPrint becomes a maximised
-// child of the area; bringing it forward shows it and makes it the active
-// child.
-ViewerHost MdiHost(QMdiArea* area);
 
 // The program's reports: the declared designs, their shared instances and
 // the one report window. The Session owns it (Session::reports).

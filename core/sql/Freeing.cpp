@@ -17,15 +17,15 @@ namespace {
 
 std::mutex holdLock;
 
-std::shared_ptr<const std::function<void()>> held;  // under holdLock
+std::shared_ptr<const HoldFreeing::Hold> held;  // under holdLock
 
-void HoldHere() {
-    std::shared_ptr<const std::function<void()>> hold;
+void HoldHere(long long batch) {
+    std::shared_ptr<const HoldFreeing::Hold> hold;
     {
         std::lock_guard<std::mutex> lock(holdLock);
         hold = held;
     }
-    if (hold && *hold) (*hold)();
+    if (hold && *hold) (*hold)(batch);
 }
 
 // The freeing thread: started with the first batch, ended (its batches
@@ -48,10 +48,14 @@ class Freer {
     void Add(std::vector<std::shared_ptr<const void>> batch) {
         {
             std::lock_guard<std::mutex> lock(lock_);
-            batches_.push_back(std::move(batch));
+            batches_.push_back({++added_, std::move(batch)});
             if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
         }
         changed_.notify_all();
+    }
+    long long Added() {
+        std::lock_guard<std::mutex> lock(lock_);
+        return added_;
     }
     void Wait() {
         std::unique_lock<std::mutex> lock(lock_);
@@ -75,11 +79,11 @@ class Freer {
         while (true) {
             changed_.wait(lock, [this] { return ending_ || !batches_.empty(); });
             if (batches_.empty()) return;
-            std::vector<std::shared_ptr<const void>> batch = std::move(batches_.front());
+            auto [number, batch] = std::move(batches_.front());
             batches_.pop_front();
             busy_ = true;
             lock.unlock();
-            HoldHere();
+            HoldHere(number);
             batch.clear();
             lock.lock();
             if (batches_.empty() && TrimTime(lock)) {
@@ -114,7 +118,9 @@ class Freer {
     }
     std::mutex lock_;
     std::condition_variable changed_;
-    std::deque<std::vector<std::shared_ptr<const void>>> batches_;
+    // each batch with its number: the count handed over, itself included
+    std::deque<std::pair<long long, std::vector<std::shared_ptr<const void>>>> batches_;
+    long long added_ = 0;
     bool busy_ = false;
     bool ending_ = false;
     int later_ = 0;  // TrimLater living
@@ -126,6 +132,10 @@ class Freer {
 
 void FreeElsewhere(std::vector<std::shared_ptr<const void>> held) {
     Freer::Get().Add(std::move(held));
+}
+
+long long HandedOver() {
+    return Freer::Get().Added();
 }
 
 void WaitFreed() {
@@ -140,9 +150,9 @@ TrimLater::~TrimLater() {
     Freer::Get().Later(-1);
 }
 
-HoldFreeing::HoldFreeing(std::function<void()> hold) {
+HoldFreeing::HoldFreeing(Hold hold) {
     std::lock_guard<std::mutex> lock(holdLock);
-    before_ = std::exchange(held, std::make_shared<const std::function<void()>>(std::move(hold)));
+    before_ = std::exchange(held, std::make_shared<const Hold>(std::move(hold)));
 }
 
 HoldFreeing::~HoldFreeing() {

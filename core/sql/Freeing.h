@@ -18,6 +18,10 @@ namespace sql {
 // vector): the pages are given back all the same.
 void FreeElsewhere(std::vector<std::shared_ptr<const void>> held);
 
+// How many batches were handed over so far: each batch's number is the
+// count with it.
+long long HandedOver();
+
 // Waits until everything handed over so far is freed and the pages given
 // back, at once, whatever TrimLater says (a test that reads the memory, the
 // end of a benchmark's round).
@@ -38,18 +42,19 @@ class TrimLater {
     TrimLater& operator=(const TrimLater&) = delete;
 };
 
-// While one lives, the freeing thread calls `hold` before it frees each
-// batch: a test holds the freeing at a gate and looks at the program
-// meanwhile.
+// While one lives, the freeing thread calls `hold` with each batch's number
+// (HandedOver) before it frees it: a test holds the freeing at a gate and
+// looks at the program meanwhile.
 class HoldFreeing {
   public:
-    explicit HoldFreeing(std::function<void()> hold);
+    using Hold = std::function<void(long long batch)>;
+    explicit HoldFreeing(Hold hold);
     ~HoldFreeing();
     HoldFreeing(const HoldFreeing&) = delete;
     HoldFreeing& operator=(const HoldFreeing&) = delete;
 
   private:
-    std::shared_ptr<const std::function<void()>> before_;
+    std::shared_ptr<const Hold> before_;
 };
 
 }  // namespace sql

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <memory>
 
 #include "MainTestSupport.h"
@@ -16,6 +17,7 @@
 #include "app/main/CounterListener.h"
 #include "app/setup/frmSetting.h"
 #include "core/Settings.h"
+#include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/ui/Program.h"
@@ -631,6 +633,64 @@ TEST(MainWindowReports, TheReportWindowIsOneMaximisedChildBroughtForwardByEachRe
     ASSERT_NE(alone, nullptr);
     EXPECT_TRUE(alone->isWindow());
     delete alone;
+}
+
+// The report window restored from maximised through its frame's own menu
+// (the Restore the operator picks, as the frame's restore button does) is a
+// window to work in, inside the area, not a strip of its title bar; and it
+// maximises again the same way. Once as the first report opens it, once
+// opened again after the operator closed it.
+TEST(MainWindowReports, TheReportWindowRestoredFromMaximisedIsAWindowToWorkIn) {
+    core::Session session;
+    fixtures::ScriptedPrompt prompt;
+    session.prompt = &prompt;
+    fixtures::EndProgramRecorder ending;
+    session.reports = std::make_unique<report::Reports>();
+    core::WindowRegistry registry;
+    auto main = std::make_unique<core::frmMain>(session, registry);
+    main->resize(1280, 800);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    auto pick = [](QMdiSubWindow* frame, const char* caption) {
+        for (QAction* a : frame->systemMenu()->actions())
+            if (a->text().remove('&') == QLatin1String(caption)) {
+                EXPECT_TRUE(a->isEnabled()) << caption;
+                a->trigger();
+                return true;
+            }
+        return false;
+    };
+    for (const char* opening : {"the first report", "after the operator closed it"}) {
+        SCOPED_TRACE(opening);
+        report::frmPrint* viewer = session.reports->Viewer();
+        session.reports->BringToFront();
+        ASSERT_NE(viewer, nullptr);
+        auto* frame = qobject_cast<QMdiSubWindow*>(viewer->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->isMaximized());
+        const QRect area = main->mdiArea()->viewport()->rect();
+
+        ASSERT_TRUE(pick(frame, "Restore"));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(frame->isMaximized());
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_GE(frame->width(), 640) << frame->width() << "x" << frame->height();
+        EXPECT_GE(frame->height(), 480) << frame->width() << "x" << frame->height();
+        EXPECT_TRUE(area.contains(frame->geometry()))
+            << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height()
+            << " in " << area.width() << "x" << area.height();
+        // the report fills the window
+        EXPECT_EQ(viewer->CRV->geometry(), viewer->rect());
+
+        ASSERT_TRUE(pick(frame, "Maximize"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame->isMaximized());
+        EXPECT_EQ(frame->geometry(), area);
+
+        frame->close();
+        maintest::FlushDeletes();
+        ASSERT_EQ(session.reports->OpenViewer(), nullptr);
+    }
 }
 
 // --- load ---

@@ -37,13 +37,16 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/main/frmMain.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
+#include "core/WindowRegistry.h"
 #include "core/report/PageView.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/PdfText.h"
+#include "fixtures/ProgramObservers.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/WorkerGate.h"
 #include "tests/fixtures/Waits.h"
@@ -276,20 +279,14 @@ class ReportWindowTest : public ::testing::Test {
         reports = s.reports.get();
         reports->Declare("PriceList", PriceList);
         reports->Declare("ShortList", ShortList);
-        area = std::make_unique<QMdiArea>();
-        area->resize(2400, 1000);
-        area->show();
-        reports->SetHost(MdiHost(area.get()));
-        // Ctrl+F4 closes the active child, as in the main window
-        if (!QKeySequence::keyBindings(QKeySequence::Close)
-                 .contains(QKeySequence(Qt::CTRL | Qt::Key_F4))) {
-            auto* closeChild = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), area.get());
-            closeChild->setContext(Qt::WindowShortcut);
-            QObject::connect(closeChild, &QShortcut::activated, area.get(),
-                             &QMdiArea::closeActiveSubWindow);
-        }
-        area->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(area.get()));
+        // the program's main window, which puts the report window in its
+        // area and closes the active child with Ctrl+F4
+        main = std::make_unique<core::frmMain>(s, registry);
+        main->resize(2400, 1060);
+        main->show();
+        area = main->mdiArea();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
         earlier = dir + "/earlier.pdf";
         QFile f(earlier);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -297,8 +294,8 @@ class ReportWindowTest : public ::testing::Test {
         f.close();
     }
     void TearDown() override {
+        main.reset();
         s.reports.reset();
-        area.reset();
         s.MainConnection.reset();
         QDir(dir).removeRecursively();
     }
@@ -334,7 +331,10 @@ class ReportWindowTest : public ::testing::Test {
     double sum = 0;
     core::Session s;
     Reports* reports = nullptr;
-    std::unique_ptr<QMdiArea> area;
+    fixtures::EndProgramRecorder ending;
+    core::WindowRegistry registry;
+    std::unique_ptr<core::frmMain> main;
+    QMdiArea* area = nullptr;
 };
 
 class ViewerStatesTest : public ReportWindowTest, public ::testing::WithParamInterface<Case> {
@@ -429,10 +429,10 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
         if (c.at == At::Printing && done < 2) return;
         // the key goes to the main window once it is the active one again
         // (after the file dialog); a print run waits for it at its page
-        if (c.act == Act::CtrlF4 && QApplication::activeWindow() != area.get()) {
+        if (c.act == Act::CtrlF4 && QApplication::activeWindow() != main.get()) {
             if (c.at != At::Printing) return;
             ASSERT_TRUE(
-                QTest::qWaitFor([&] { return QApplication::activeWindow() == area.get(); }));
+                QTest::qWaitFor([&] { return QApplication::activeWindow() == main.get(); }));
         }
         // the bar's Cancel, once the toolbar shows it
         if (c.act == Act::Cancel && !Button(*v, "Cancel")) return;
@@ -451,7 +451,7 @@ TEST_P(ViewerStatesTest, EveryActionIsSafeInEveryState) {
             // action comes
             op.file = earlier;
             QTest::mouseClick(Button(*v, "Export"), Qt::LeftButton);
-            area->activateWindow();
+            main->activateWindow();
         }
     }
     ASSERT_TRUE(fixtures::WaitUntil([&] { return acted; }, 120000));
@@ -606,7 +606,7 @@ TEST_F(ReportWindowTest, AfterYesToReplaceTheKeyboardIsBackInTheReportWindowAtOn
     QWidget* keyboard = QApplication::focusWidget();
     ASSERT_NE(keyboard, nullptr) << "the keyboard is nowhere";
     EXPECT_TRUE(window->isAncestorOf(keyboard)) << keyboard->metaObject()->className();
-    EXPECT_EQ(QApplication::activeWindow(), area.get());
+    EXPECT_EQ(QApplication::activeWindow(), main.get());
     QTest::keyClick(keyboard, Qt::Key_Escape);
     EXPECT_TRUE(fixtures::WaitUntil([&] { return !window || !window->isVisible(); }, 30000));
     EXPECT_TRUE(fixtures::WaitUntil([&] { return Parts().isEmpty(); }, 30000));

@@ -36,10 +36,12 @@
 #include <mutex>
 #include <thread>
 
+#include "app/main/frmMain.h"
 #include "core/PrivateTable.h"
 #include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
+#include "core/WindowRegistry.h"
 #include "core/report/PageView.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
@@ -49,6 +51,7 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/FreeingGate.h"
 #include "fixtures/PdfText.h"
+#include "fixtures/ProgramObservers.h"
 #include "fixtures/TempFolder.h"
 #include "tests/fixtures/Waits.h"
 #include "tests/fixtures/WorkerGate.h"
@@ -1437,26 +1440,30 @@ TEST_F(ShowReportTest, NoReportWindowIsAnError) {
                  std::logic_error);
 }
 
-// The report window as a child of a main window's MDI area.
+// The report window as a child of the program's main window, which puts it
+// in its window area.
 class MdiReportTest : public ShowReportTest {
   protected:
     void SetUp() override {
         ShowReportTest::SetUp();
-        area = std::make_unique<QMdiArea>();
-        area->resize(1000, 700);
-        area->show();
-        reports->SetHost(MdiHost(area.get()));
+        main = std::make_unique<core::frmMain>(s, registry);
+        main->resize(1000, 760);
+        main->show();
+        area = main->mdiArea();
     }
     void TearDown() override {
+        main.reset();
         s.reports.reset();
         reports = nullptr;
-        area.reset();
         ShowReportTest::TearDown();
     }
     QWidget* Active() const {
         return area->activeSubWindow() ? area->activeSubWindow()->widget() : nullptr;
     }
-    std::unique_ptr<QMdiArea> area;
+    fixtures::EndProgramRecorder ending;
+    core::WindowRegistry registry;
+    std::unique_ptr<core::frmMain> main;
+    QMdiArea* area = nullptr;
 };
 
 TEST_F(MdiReportTest, ReportWindowComesToTheFrontOfTheChildren) {

@@ -2,7 +2,9 @@
 // A copy of the demo shop (60 items; fixtures::ScreenShopData) in a fresh
 // data folder, logged on as the administrator, under a 1280x800 main window
 // whose registry holds the windows of the given folders: what the screen
-// tests look at.
+// tests look at. With reports, the session has every report design before
+// the main window opens, as the program's start gives them, and the report
+// window lives where the main window puts it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -66,10 +68,14 @@ inline void SaveShot(QWidget& w, const char* file) {
     EXPECT_TRUE(w.grab().save(QDir(folder).filePath(QString::fromUtf8(file)))) << file;
 }
 
+// Whether a screen's session has the program's reports.
+enum class WithReports { No, Yes };
+
 struct DemoScreen {
     using Registration = void (*)(core::WindowRegistry&);
 
-    DemoScreen(const std::string& name, std::initializer_list<Registration> folders)
+    DemoScreen(const std::string& name, std::initializer_list<Registration> folders,
+               WithReports withReports = WithReports::No)
         : folder(name), settings(core::Settings::Defaults(folder.File("data"))) {
         fixtures::CopyDataFolder(fixtures::ScreenShopData(), folder.File("data"));
 
@@ -83,6 +89,10 @@ struct DemoScreen {
         session.LoggedUserName = "Administrator";
         session.UserAdmin = 1;
 
+        if (withReports == WithReports::Yes) {
+            session.reports = std::make_unique<report::Reports>();
+            core::wiring::DeclareEveryDesign(*session.reports);
+        }
         for (Registration r : folders) r(registry);
         main = std::make_unique<core::frmMain>(session, registry);
         main->resize(1280, 800);
@@ -119,17 +129,13 @@ inline void ActivateMain(QWidget& main) {
 // and what the program's start makes before any window opens, as the
 // program has them.
 struct EveryWindowScreen : DemoScreen {
-    enum class Reports { No, Yes };
+    using Reports = WithReports;
 
     explicit EveryWindowScreen(const std::string& name, Reports withReports = Reports::No)
-        : DemoScreen(name, {core::wiring::RegisterEveryWindow}) {
-        if (withReports == Reports::Yes) {
-            session.reports = std::make_unique<report::Reports>();
-            core::wiring::DeclareEveryDesign(*session.reports);
-            session.reports->SetHost(report::MdiHost(main->mdiArea()));
+        : DemoScreen(name, {core::wiring::RegisterEveryWindow}, withReports) {
+        if (withReports == Reports::Yes)
             for (const std::string& statement : core::startup::StartUpStatements())
                 session.MainConnection->Execute(statement);
-        }
         ActivateMain(*main);
     }
 };

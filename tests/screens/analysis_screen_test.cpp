@@ -28,13 +28,11 @@ using screens::Settle;
 
 TEST(AnalysisScreen, PartyBillsBelowCostAndStockMovement) {
     ui::FixedToday fixed(QDate(2026, 5, 12));
-    screens::DemoScreen screen(
-        "analysis_screen", {purchase_orders::RegisterWindows, floor_transfers::RegisterWindows});
+    screens::DemoScreen screen("analysis_screen",
+                               {purchase_orders::RegisterWindows, floor_transfers::RegisterWindows},
+                               screens::WithReports::Yes);
     auto& session = screen.session;
     auto& main = screen.main;
-    session.reports = std::make_unique<report::Reports>();
-    goods_received::DeclareReconcileDesigns(*session.reports);
-    session.reports->SetHost(report::MdiHost(main->mdiArea()));
     // The demo's orders received, and their bills in the accounts database.
     {
         auto accounts = sql::DataSources(screen.settings.DataSourceConfig())

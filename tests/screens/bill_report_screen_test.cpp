@@ -29,13 +29,10 @@ using screens::Settle;
 
 TEST(BillReportScreen, OpenedFromTheGoodsReceivedWindowOnTheDemoShop) {
     screens::DemoScreen screen("bill_report_screen",
-                               {goods_received::RegisterWindows, reports::RegisterWindows});
+                               {goods_received::RegisterWindows, reports::RegisterWindows},
+                               screens::WithReports::Yes);
     auto& session = screen.session;
     auto& main = screen.main;
-    session.reports = std::make_unique<report::Reports>();
-    items::DeclareItemDesigns(*session.reports);
-    reports::DeclareReportDesigns(*session.reports);
-    session.reports->SetHost(report::MdiHost(main->mdiArea()));
     const std::string today = core::SqlDateLiteral(ui::Today());
     // the office copies of a few of today's bills of counter 1
     session.MainConnection->Execute(

@@ -89,12 +89,11 @@ TEST(DayClosingScreen, TheTillChecksOfTheDemoCounters) {
 }
 
 TEST(DayClosingScreen, PostOfTheDemoCountersAndItsCounterReport) {
-    screens::DemoScreen screen("day_closing_post_screen", {day_closing::RegisterWindows});
+    screens::DemoScreen screen("day_closing_post_screen", {day_closing::RegisterWindows},
+                               screens::WithReports::Yes);
     auto& main = screen.main;
     for (const std::string& s : core::startup::StartUpStatements())
         screen.session.MainConnection->Execute(s);
-    screen.session.reports = std::make_unique<report::Reports>();
-    day_closing::DeclareDayClosingDesigns(*screen.session.reports);
     main->mnuDepartmentWiseSale_Click();
     auto* w = screen.Child<day_closing::FrmDailyReport>();
     ASSERT_NE(w, nullptr);
@@ -149,14 +148,11 @@ TEST(DayClosingScreen, PostOfTheDemoCountersAndItsCounterReport) {
 // the report window: the sheet's figures are the office's, its PDF holds
 // them.
 TEST(DayClosingScreen, TheSaleReportsOfTheDemoDay) {
-    screens::DemoScreen screen("day_closing_sale_screen", {day_closing::RegisterWindows});
+    screens::DemoScreen screen("day_closing_sale_screen", {day_closing::RegisterWindows},
+                               screens::WithReports::Yes);
     auto& main = screen.main;
     auto& s = screen.session;
     for (const std::string& st : core::startup::StartUpStatements()) s.MainConnection->Execute(st);
-    s.reports = std::make_unique<report::Reports>();
-    day_closing::DeclareDayClosingDesigns(*s.reports);
-    reports::DeclarePurchaseDesigns(*s.reports);
-    s.reports->SetHost(report::MdiHost(main->mdiArea()));
     main->mnuDepartmentWiseSale_Click();
     auto* w = screen.Child<day_closing::FrmDailyReport>();
     ASSERT_NE(w, nullptr);

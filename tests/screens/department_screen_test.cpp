@@ -35,12 +35,10 @@ void TypeInto(ui::TextBox* box, const char* text) {
 }
 
 TEST(DepartmentScreen, PercentagesAndTheDepartmentSheetOnTheDemoShop) {
-    screens::DemoScreen screen("department_screen", {reports::RegisterWindows});
+    screens::DemoScreen screen("department_screen", {reports::RegisterWindows},
+                               screens::WithReports::Yes);
     auto& session = screen.session;
     auto& main = screen.main;
-    session.reports = std::make_unique<report::Reports>();
-    reports::DeclareReportDesigns(*session.reports);
-    session.reports->SetHost(report::MdiHost(main->mdiArea()));
     for (const std::string& s : core::startup::StartUpStatements())
         if (s.find("DepartmentView") != std::string::npos) session.MainConnection->Execute(s);
     // a goods-received note and a bill of today with a few of the demo's items

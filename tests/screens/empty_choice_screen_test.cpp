@@ -73,13 +73,9 @@ TEST(EmptyChoiceScreen, EveryPrintWithNothingToListSaysWhatAndWhy) {
     screens::DemoScreen screen(
         "empty_choices",
         {reference::RegisterWindows, items::RegisterWindows, goods_received::RegisterWindows,
-         purchase_orders::RegisterWindows, reports::RegisterWindows});
+         purchase_orders::RegisterWindows, reports::RegisterWindows},
+        screens::WithReports::Yes);
     auto& session = screen.session;
-    session.reports = std::make_unique<report::Reports>();
-    items::DeclareItemDesigns(*session.reports);
-    reports::DeclareReportDesigns(*session.reports);
-    purchase_orders::DeclareOrderDesigns(*session.reports);
-    session.reports->SetHost(report::MdiHost(screen.main->mdiArea()));
     // The demo has no department whose name starts with "-", the one the
     // purchase and sale sheet's tick lists; a bakery department without an
     // item.
@@ -200,15 +196,10 @@ TEST(EmptyChoiceScreen, EveryListingOfNoRowSaysWhatAndWhyAndWithRowsShowsItsShee
         "empty_listings",
         {reference::RegisterWindows, items::RegisterWindows, goods_received::RegisterWindows,
          purchase_orders::RegisterWindows, reports::RegisterWindows,
-         reports::RegisterPurchaseReportWindow, day_closing::RegisterWindows});
+         reports::RegisterPurchaseReportWindow, day_closing::RegisterWindows},
+        screens::WithReports::Yes);
     auto& session = screen.session;
     sql::Connection& office = *session.MainConnection;
-    session.reports = std::make_unique<report::Reports>();
-    items::DeclareItemDesigns(*session.reports);
-    reports::DeclareReportDesigns(*session.reports);
-    purchase_orders::DeclareOrderDesigns(*session.reports);
-    day_closing::DeclareDayClosingDesigns(*session.reports);
-    session.reports->SetHost(report::MdiHost(screen.main->mdiArea()));
     const auto one = [&](const std::string& query) {
         sql::Recordset r = office.Execute(query);
         return r.Eof() ? std::string() : r.Field(0).Text();

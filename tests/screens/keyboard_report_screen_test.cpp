@@ -39,13 +39,11 @@ namespace {
 using namespace screens;
 
 TEST(KeyboardReportScreen, EscClosesTheReportWindow) {
-    DemoScreen screen("kb_report", {goods_received::RegisterWindows, reports::RegisterWindows,
-                                    reports::RegisterPurchaseReportWindow});
+    DemoScreen screen("kb_report",
+                      {goods_received::RegisterWindows, reports::RegisterWindows,
+                       reports::RegisterPurchaseReportWindow},
+                      WithReports::Yes);
     auto& session = screen.session;
-    session.reports = std::make_unique<report::Reports>();
-    items::DeclareItemDesigns(*session.reports);
-    reports::DeclareReportDesigns(*session.reports);
-    session.reports->SetHost(report::MdiHost(screen.main->mdiArea()));
     ActivateMain(*screen.main);
     // The bakery the difference report reads (the demo's department 13)
     // received goods today.
@@ -78,14 +76,12 @@ int Letter(const QString& caption) {
 // Enter write the PDF. Before, End, Home and Ctrl+End did nothing, PgDn only
 // scrolled a screenful, and the toolbar took no keyboard at all.
 TEST(KeyboardReportScreen, TheReportWindowIsWorkedByKeysAlone) {
-    DemoScreen screen("kb_report_keys", {});
+    DemoScreen screen("kb_report_keys", {}, WithReports::Yes);
     auto& session = screen.session;
-    session.reports = std::make_unique<report::Reports>();
     session.reports->Declare("KeyedList", [](report::Design& d) {
         d.Text("Title", report::Place::ReportHeader, "Keyed list", report::Style::Title)
             .Columns({report::Txt("Item", "Item", 20), report::Num("Price", "Price", 10)});
     });
-    session.reports->SetHost(report::MdiHost(screen.main->mdiArea()));
     ActivateMain(*screen.main);
     report::ShowReport(session, session.reports->New("KeyedList"),
                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "

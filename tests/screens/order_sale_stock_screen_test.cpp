@@ -25,13 +25,11 @@ namespace {
 using screens::Settle;
 
 TEST(OrderSaleStockScreen, ThePageAfterNewOnTheDemoShop) {
-    screens::DemoScreen screen("order_sale_stock_screen", {purchase_orders::RegisterWindows});
+    screens::DemoScreen screen("order_sale_stock_screen", {purchase_orders::RegisterWindows},
+                               screens::WithReports::Yes);
     auto& session = screen.session;
     auto& prompt = screen.prompt;
     auto& main = screen.main;
-    if (!session.reports) session.reports = std::make_unique<report::Reports>();
-    items::DeclareItemDesigns(*session.reports);
-    purchase_orders::DeclareOrderDesigns(*session.reports);
     main->mnuPurchaseOrder_Click();
     auto* w = screen.Child<purchase_orders::frmPurchaseOrder>();
     ASSERT_NE(w, nullptr);

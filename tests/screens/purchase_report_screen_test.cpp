@@ -47,13 +47,10 @@ void ExpectControlsWhole(QWidget& w) {
 
 TEST(PurchaseReportScreen, OpenedFromTheMenuAndTheGoodsReceivedWindow) {
     screens::DemoScreen screen("purchase_report_screen",
-                               {goods_received::RegisterWindows, reports::RegisterWindows});
+                               {goods_received::RegisterWindows, reports::RegisterWindows},
+                               screens::WithReports::Yes);
     auto& session = screen.session;
     auto& main = screen.main;
-    session.reports = std::make_unique<report::Reports>();
-    items::DeclareItemDesigns(*session.reports);
-    reports::DeclareReportDesigns(*session.reports);
-    session.reports->SetHost(report::MdiHost(main->mdiArea()));
     // a goods-received note of today with a few of the demo's items
     const std::string today = core::SqlDateLiteral(ui::Today());
     session.MainConnection->Execute(

@@ -31,7 +31,8 @@ namespace {
 using screens::Settle;
 
 TEST(VouchersScreen, DemoVouchersInTheGrid) {
-    screens::DemoScreen screen("vouchers_screen", {customer_accounts::RegisterWindows});
+    screens::DemoScreen screen("vouchers_screen", {customer_accounts::RegisterWindows},
+                               screens::WithReports::Yes);
     auto& prompt = screen.prompt;
     auto& main = screen.main;
     const customer_accounts::DemoAccounts demo =
@@ -109,8 +110,6 @@ TEST(VouchersScreen, DemoVouchersInTheGrid) {
         }
     }
     // The trial summary of the demo vouchers in the report window.
-    screen.session.reports = std::make_unique<report::Reports>();
-    customer_accounts::DeclareAccountDesigns(*screen.session.reports);
     ASSERT_TRUE(w->dbOption.ChooseRowWhere("Options", "All"));
     w->AllAccount.click();
     w->cmdSummary.Press();

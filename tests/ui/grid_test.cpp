@@ -901,6 +901,31 @@ TEST(ListModel, ALongListThatGoesIsFreedOffTheWindowsThread) {
     gate.Open();
 }
 
+// The gate the freeing tests hold is theirs alone: what earlier work
+// handed over (a grid of the test before going late) passes it, even when
+// it already waits at the gate as the test forgets it, and the batch the
+// test hands over next is the one held. Before, the freeing thread stood at
+// the gate with the earlier batch, and the test's own never came to it.
+TEST(FreeingGate, WorkHandedOverBeforeTheTestsStepPassesTheGate) {
+    sql::WaitFreed();
+    fixtures::FreeingGate gate;
+    auto earlier = std::make_shared<const std::string>("a list of the test before");
+    std::weak_ptr<const std::string> earlierGone = earlier;
+    sql::FreeElsewhere({std::move(earlier)});
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return gate.Held() == 1; }));
+    EXPECT_FALSE(earlierGone.expired());
+    gate.Forget();
+    auto mine = std::make_shared<const std::string>("\u0622\u0679\u0627 the test's own rows");
+    std::weak_ptr<const std::string> mineGone = mine;
+    sql::FreeElsewhere({std::move(mine)});
+    ASSERT_TRUE(gate.WaitHeld()) << "the test's own batch never came to the gate";
+    EXPECT_EQ(gate.Held(), 1);
+    EXPECT_TRUE(earlierGone.expired());
+    EXPECT_FALSE(mineGone.expired());
+    gate.Open();
+    EXPECT_TRUE(mineGone.expired());
+}
+
 TEST(ListModel, InsertedRowsTakeTheirPlaceForTheViews) {
     ui::ListModel m;
     m.SetColumnCount(1);
