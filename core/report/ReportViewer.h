@@ -333,6 +333,7 @@ class ReportViewer : public QWidget {
     void StartFollow();
     void FollowTick();
     void EndFollow(FollowEnd end, const std::string& why);
+    static void TellFollowEnded(FollowEnded ended, FollowEnd end, std::string why, int afterMs);
     void StopFollow(const std::string& why);
     std::shared_ptr<Follow> follow_;       // work after the report, waiting or under way
     std::function<void()> whenCancelled_;  // the run under way's, see WhenCancelled

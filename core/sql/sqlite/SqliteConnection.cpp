@@ -252,7 +252,7 @@ void SqliteConnection::Open() {
                    FileProblem(sqlite3_errcode(db), path_, db) + ": " + e.Description(), created);
     }
     db_ = db;
-    depth_ = 0;
+    SetDepth(0);
     impl_->cache.Clear();
     impl_->catalog.privates.clear();
     impl_->SchemaChanged();
@@ -380,7 +380,7 @@ void SqliteConnection::Close() {
     impl_->catalog.privates.clear();
     sqlite3* db = db_;
     db_ = nullptr;
-    depth_ = 0;
+    SetDepth(0);
     int rc = Injected("close");
     if (rc == SQLITE_OK) rc = sqlite3_close(db);
     if (rc != SQLITE_OK) {
@@ -398,6 +398,10 @@ int SqliteConnection::Step(std::string_view step, const char* sql) {
 
 void SqliteConnection::BeginTrans() {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    // A begin run by what a wait let run (a button's delayed click, a
+    // timer) would store a second time what the save that waits stores, or
+    // join the transaction that is open (a Post waiting for a till).
+    if (WaitUnderWayHere()) throw SaveAlreadyWaiting();
     RequirePrivateCopies();
     // The outermost transaction takes the write lock when it begins (a
     // transaction is begun to write), waiting up to the time-out for another
@@ -409,7 +413,15 @@ void SqliteConnection::BeginTrans() {
         ++impl_->transactions;
         CacheForWriting(true);
     }
-    ++depth_;
+    SetDepth(depth_ + 1);
+}
+
+void SqliteConnection::SetDepth(int depth) {
+    depth_ = depth;
+    if (depth_ == 0)
+        openNote_.Ended();
+    else if (depth_ == 1)
+        openNote_.Begun();
 }
 
 int SqliteConnection::BusyLimitMs() const {
@@ -417,9 +429,13 @@ int SqliteConnection::BusyLimitMs() const {
 }
 
 WriteLockWait SqliteConnection::LockWaitHere() const {
-    // Inside a wait already (a window's timer saving while the box is up):
-    // SQLite's busy handler, as off the window's thread.
+    // Inside a wait already (the first try of a text of its own): SQLite's
+    // busy handler, as off the window's thread.
     return waitingForLock_ ? WriteLockWait() : WriteLockWaitHere();
+}
+
+std::string SqliteConnection::LockedDatabase() const {
+    return DatabaseNamed(props_.Role, props_.DataSource);
 }
 
 int SqliteConnection::BeginOuter() {
@@ -430,7 +446,8 @@ int SqliteConnection::BeginOuter() {
         // the busy limit, as SQLite waits.
         const int rc = Step("begin", "BEGIN IMMEDIATE");
         if ((rc & 0xff) == SQLITE_BUSY)
-            throw DbError(LockNotTakenText(LockWaitEnd::TimedOut, limit / 1000));
+            throw LockNotTaken(
+                LockNotTakenText(LockWaitEnd::TimedOut, limit / 1000, LockedDatabase()));
         return rc;
     }
     // On the window's thread: a short wait, which this program's own
@@ -451,11 +468,14 @@ int SqliteConnection::BeginThroughWait(const WriteLockWait& wait, int firstMs, i
     LockWaitEnd end = LockWaitEnd::Taken;
     if ((rc & 0xff) == SQLITE_BUSY) {
         sqlite3_busy_timeout(db_, 0);
+        // While the wait runs the window's events, nothing they start writes
+        // on this thread (WaitUnderWayHere).
+        WaitUnderWay up;
         end = wait({[this, &rc] {
                         rc = Step("begin", "BEGIN IMMEDIATE");
                         return (rc & 0xff) != SQLITE_BUSY;
                     },
-                    restMs});
+                    restMs, LockedDatabase()});
     }
     sqlite3_busy_timeout(db_, limit);
     waitingForLock_ = false;
@@ -463,7 +483,7 @@ int SqliteConnection::BeginThroughWait(const WriteLockWait& wait, int firstMs, i
     // Never held: said plainly, and the caller's typing is left alone (a
     // lock that the last try took after all is given back).
     if (rc == SQLITE_OK && !sqlite3_get_autocommit(db_)) Step("rollback", "ROLLBACK");
-    throw DbError(LockNotTakenText(end, limit / 1000));
+    throw LockNotTaken(LockNotTakenText(end, limit / 1000, LockedDatabase()));
 }
 
 std::optional<unsigned long long> SqliteConnection::OthersCommits() {
@@ -486,12 +506,12 @@ void SqliteConnection::CommitTrans() {
         // A commit that SQLite rolled back itself leaves no transaction;
         // otherwise the transaction stays for the caller to roll back.
         if (level == 0 && sqlite3_get_autocommit(db_)) {
-            depth_ = 0;
+            SetDepth(0);
             CacheForWriting(false);
         }
         Fail(rc, "commit");
     }
-    depth_ = level;
+    SetDepth(level);
     if (depth_ == 0) CacheForWriting(false);
 }
 
@@ -500,7 +520,7 @@ void SqliteConnection::RollbackTrans() {
     const int level = depth_ - 1;
     if (level == 0 && sqlite3_get_autocommit(db_)) {
         // nothing to undo when SQLite already rolled back (a failed commit)
-        depth_ = 0;
+        SetDepth(0);
         CacheForWriting(false);
         AfterRollback();
         return;
@@ -523,7 +543,7 @@ void SqliteConnection::RollbackTrans() {
                       "); the connection to the database was closed and opened again, which "
                       "undid the whole transaction.");
     }
-    depth_ = level;
+    SetDepth(level);
     if (depth_ == 0) CacheForWriting(false);
     if (SchemaCookie(db_, "main") != mainBefore || SchemaCookie(db_, "temp") != tempBefore)
         impl_->SchemaChanged();
@@ -548,7 +568,7 @@ void SqliteConnection::Reopen() {
     impl_->catalog.Clear();
     sqlite3* db = db_;
     db_ = nullptr;
-    depth_ = 0;
+    SetDepth(0);
     sqlite3_close_v2(db);
     Open();
     impl_->catalog.privates = std::move(privates);
