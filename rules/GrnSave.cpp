@@ -289,6 +289,8 @@ GrnSaveResult Save(sql::Connection& c, const GrnDocument& d, const QDate& today)
 
     sql::Transaction t(c);
     if (h.ownDocument) rules::records::Check(c, h.stored);
+    rules::records::CheckParents(
+        c, {rules::documents::SupplierAsChosen(h.supplierId, h.supplierName)});
     // A note taken back by Edit keeps its number while the window that took
     // it back runs: another window's note never takes it, so it is never
     // replaced. Once that window is gone the number is free again.

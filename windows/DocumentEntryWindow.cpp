@@ -125,6 +125,10 @@ long long DocumentEntryWindow::ChosenSupplierId() const {
     return static_cast<long long>(controls_.supplier->ValueNumber("SupplierID"));
 }
 
+void DocumentEntryWindow::TakeTypedSupplier() {
+    controls_.supplier->TakeTypedText("SupplierID");
+}
+
 void DocumentEntryWindow::NextPoNo() {
     auto& s = Session();
     const long long supplier = ChosenSupplierId();

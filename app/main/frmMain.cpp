@@ -22,6 +22,7 @@
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "core/report/Reports.h"
+#include "core/ui/ChildFrame.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Controls.h"
 #include "core/ui/OpenerFocus.h"
@@ -365,7 +366,12 @@ QMdiSubWindow* frmMain::Frame(QWidget* window) {
         // The size the window was laid out for, which the frame keeps.
         const QSize designed = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
         window->setAttribute(Qt::WA_DeleteOnClose);
-        sub = mdi_->addSubWindow(window, hints ? (Qt::SubWindow | hints) : Qt::WindowFlags{});
+        // The frame keeps the keyboard where the window had it while its
+        // state changes (ui::ChildFrame).
+        auto* child = new ui::ChildFrame;
+        child->setAttribute(Qt::WA_DeleteOnClose);
+        child->setWidget(window);
+        sub = mdi_->addSubWindow(child, hints ? (Qt::SubWindow | hints) : Qt::WindowFlags{});
         if (designed.isValid()) window->setProperty("designedSize", designed);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         window->installEventFilter(new FrameFollower(sub, window));
