@@ -249,15 +249,15 @@ bool MayLoseLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::strin
     // Label counts are no part of a document (no save keeps them): where
     // they are all that changed, the lines are saved and the counts are
     // what is lost.
-    if (const int counts = LinesWithOtherLabelCounts(grid, snapshot); counts > 0 && lines > 0 &&
-                                                                    counts == lines) {
+    if (const int counts = LinesWithOtherLabelCounts(grid, snapshot);
+        counts > 0 && lines > 0 && counts == lines) {
         const int col = grid.FindColumn(kLabelCountColumn);
         what = "Only the label counts typed in " + grid.ColumnCaption(col) + " on " +
                std::to_string(counts) + (counts == 1 ? " line" : " lines") +
                " changed: they are not printed yet, and no save keeps them. ";
-        question = question == kCloseQuestion     ? "Close the window and lose the label counts?"
-                   : question == kClearQuestion   ? "Clear the grid and lose the label counts?"
-                                                  : "Replace the lines and lose the label counts?";
+        question = question == kCloseQuestion   ? "Close the window and lose the label counts?"
+                   : question == kClearQuestion ? "Clear the grid and lose the label counts?"
+                                                : "Replace the lines and lose the label counts?";
     }
     return prompt.AskDestructive(what + question, ui::Icon::Question, title) == ui::Answer::Yes;
 }

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QProcess>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTcpSocket>
 #include <cerrno>
 #include <cstring>

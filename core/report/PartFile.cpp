@@ -124,8 +124,7 @@ bool PartFile::Keep() {
     // others stays so); a new one is the owner's alone, as the program's
     // files are.
     struct stat earlier {};
-    if (::stat(QFile::encodeName(target_).constData(), &earlier) == 0 &&
-        S_ISREG(earlier.st_mode) &&
+    if (::stat(QFile::encodeName(target_).constData(), &earlier) == 0 && S_ISREG(earlier.st_mode) &&
         ::chmod(QFile::encodeName(part_).constData(), earlier.st_mode & 07777) != 0) {
         errno_ = errno;
         return false;

@@ -75,8 +75,7 @@ void ReportViewer::RememberExportFolder(const QString& folder) {
 // dialog's own choice for a folder that does not exist).
 QString ReportViewer::ExportFolder() const {
     if (!exportFolder_.isEmpty()) return exportFolder_;
-    if (const QString& last = LastExport(); !last.isEmpty() && QDir(last).exists())
-        return last;
+    if (const QString& last = LastExport(); !last.isEmpty() && QDir(last).exists()) return last;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }

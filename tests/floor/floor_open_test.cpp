@@ -538,10 +538,10 @@ TEST_F(FloorPrintTest, PrintsThePrintableLinesWithTheShopAndTheCheck) {
 // letters, in two scripts) beside the widest packs: the descriptions wrap,
 // every pack prints whole, read back from the PDF.
 TEST_F(FloorPrintTest, APackPrintsWholeBesideADescriptionThatWraps) {
-    const std::vector<std::string> latin = {"Fresh", "Whole", "Milk",   "Full",
-                                            "Cream", "Long",  "Life",   "Carton"};
-    const std::vector<std::string> mixed = {"Yoghurt", "\u0644\u0628\u0646", "Plain", "Set",
-                                            "\u0637\u0627\u0632\u062c", "Cup"};
+    const std::vector<std::string> latin = {"Fresh", "Whole", "Milk", "Full",
+                                            "Cream", "Long",  "Life", "Carton"};
+    const std::vector<std::string> mixed = {"Yoghurt", "\u0644\u0628\u0646",       "Plain",
+                                            "Set",     "\u0637\u0627\u0632\u062c", "Cup"};
     const std::string descriptions[] = {fixtures::LongDescription(250, latin),
                                         fixtures::LongDescription(250, mixed),
                                         fixtures::LongDescription(180, latin)};

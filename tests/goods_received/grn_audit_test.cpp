@@ -300,8 +300,8 @@ TEST_F(GrnPrintTest, TheNotePrintsItsSavedDiscountNetAndDate) {
 TEST_F(GrnPrintTest, APackPrintsWholeBesideADescriptionThatWraps) {
     const std::vector<std::string> latin = {"Chicken", "Tikka", "Masala", "Spice",
                                             "Mix",     "Hot",   "Family", "Pack"};
-    const std::vector<std::string> mixed = {"Dates", "\u062a\u0645\u0631", "Ajwa", "Premium",
-                                            "\u0645\u062f\u064a\u0646\u0629", "Box"};
+    const std::vector<std::string> mixed = {
+        "Dates", "\u062a\u0645\u0631", "Ajwa", "Premium", "\u0645\u062f\u064a\u0646\u0629", "Box"};
     const std::string descriptions[] = {fixtures::LongDescription(250, latin),
                                         fixtures::LongDescription(250, mixed),
                                         fixtures::LongDescription(200, latin)};

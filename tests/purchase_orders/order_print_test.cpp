@@ -142,10 +142,14 @@ TEST_F(OrderPrintTest, TheWidestOrderPrintsItsPackWhole) {
 // to make room the wrapped description has given.
 TEST_F(OrderPrintTest, APackPrintsWholeBesideADescriptionThatWraps) {
     Exec("delete from PODetail where PoNo=4000017");
-    const std::vector<std::string> latin = {"Extra",   "Long",  "Grain", "Basmati", "Rice",
-                                            "Premium", "Aged",  "Sella", "Parboiled"};
-    const std::vector<std::string> mixed = {"Sunflower", "\u0632\u064a\u062a", "Cooking", "Oil",
-                                            "\u0646\u0628\u0627\u062a\u064a", "Refined",
+    const std::vector<std::string> latin = {"Extra",   "Long", "Grain", "Basmati",  "Rice",
+                                            "Premium", "Aged", "Sella", "Parboiled"};
+    const std::vector<std::string> mixed = {"Sunflower",
+                                            "\u0632\u064a\u062a",
+                                            "Cooking",
+                                            "Oil",
+                                            "\u0646\u0628\u0627\u062a\u064a",
+                                            "Refined",
                                             "Bottle"};
     const std::string descriptions[] = {fixtures::LongDescription(250, latin),
                                         fixtures::LongDescription(250, mixed),

@@ -3,8 +3,8 @@
 // presses and clicks on the real window, checking the file written (read
 // back from its PDF) and that the program goes on.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -925,7 +925,7 @@ TEST_F(ReportWindowTest, AReplacedFileKeepsItsModeAndANewOneIsTheOwnersAlone) {
         int after;
     };
     const Replaced cases[] = {{"Export", 0644, 0644}, {"Export", 0640, 0640}, {"Export", 0, 0600},
-                          {"Print", 0644, 0644},  {"Print", 0604, 0604},  {"Print", 0, 0600}};
+                              {"Print", 0644, 0644},  {"Print", 0604, 0604},  {"Print", 0, 0600}};
     for (const Replaced& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " " + std::to_string(c.earlier));
         const QString file = dir + "/mode.pdf";

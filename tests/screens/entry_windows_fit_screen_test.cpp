@@ -122,10 +122,10 @@ TEST(EntryWindowsScreen, AfterTheReportWindowClosesTheOrderWindowsComeBackAsWide
             again->showNormal();
             Settle();
         }
-        EXPECT_EQ(again->size(), laidOut)
-            << again->width() << "x" << again->height() << " against " << laidOut.width() << "x"
-            << laidOut.height();
-        screens::SaveShot(*screen.main, i ? "order_3_after_report.png" : "order_2_after_report.png");
+        EXPECT_EQ(again->size(), laidOut) << again->width() << "x" << again->height() << " against "
+                                          << laidOut.width() << "x" << laidOut.height();
+        screens::SaveShot(*screen.main,
+                          i ? "order_3_after_report.png" : "order_2_after_report.png");
         again->showMaximized();
         Settle();
     }

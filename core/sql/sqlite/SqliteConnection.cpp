@@ -758,8 +758,8 @@ void SqliteConnection::MakeSelfContained() {
         rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
                                        &copied);
     if (Busy(rc))
-        throw OpenElsewhere("The database " + path_ + " could not be made self-contained: " +
-                            kOpenElsewhere + ".");
+        throw OpenElsewhere("The database " + path_ +
+                            " could not be made self-contained: " + kOpenElsewhere + ".");
     if (rc != SQLITE_OK || copied != logFrames)
         throw DbError("The database " + path_ +
                       " could not be made self-contained: its log could not be written "
@@ -777,8 +777,8 @@ void SqliteConnection::MakeSelfContained() {
     sqlite3_finalize(st);
     // leaving WAL mode takes the file from every other connection
     if (Busy(rc))
-        throw OpenElsewhere("The database " + path_ + " could not be made self-contained: " +
-                            kOpenElsewhere + ".");
+        throw OpenElsewhere("The database " + path_ +
+                            " could not be made self-contained: " + kOpenElsewhere + ".");
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(rc, "journal mode");
     if (mode != "delete")
         throw DbError("The database " + path_ +
