@@ -307,6 +307,7 @@ void frmMain::ShowMain() {
 QWidget* frmMain::ShowChild(QWidget* window) {
     if (!window) return nullptr;
     QMdiSubWindow* sub = Frame(window);
+    const bool maximisedAsked = sub->isMaximized();
     // Shown or brought forward from the window that holds the keyboard: it
     // gets it back when this one closes.
     ui::NoteOpener(*window);
@@ -315,6 +316,12 @@ QWidget* frmMain::ShowChild(QWidget* window) {
     if (!alive) return nullptr;
     // As big as the window was laid out for, and big enough for every control.
     const QSize designed = window->property("designedSize").toSize();
+    // A window the area maximised as it showed (the window before it was
+    // maximised, as the report window is) is sized restored all the same:
+    // restored later, it comes back as it was laid out, not at the area's
+    // narrower guess.
+    const bool maximisedByArea = designed.isValid() && !maximisedAsked && sub->isMaximized();
+    if (maximisedByArea) sub->showNormal();
     if (designed.isValid() && !sub->isMaximized()) {
         const QSize short_ = (designed - window->size()).expandedTo(QSize(0, 0));
         if (!short_.isNull()) sub->resize(sub->size() + short_);
@@ -329,6 +336,7 @@ QWidget* frmMain::ShowChild(QWidget* window) {
             sub->size().boundedTo(mdi_->viewport()->size()).expandedTo(sub->minimumSizeHint());
         if (fit != sub->size()) sub->resize(fit);
     }
+    if (maximisedByArea) sub->showMaximized();
     if (!sub->isVisible()) sub->show();
     if (sub->isMinimized()) sub->showNormal();
     mdi_->setActiveSubWindow(sub);

@@ -3,8 +3,8 @@
 // or a click on the title), the windows maximised or not: the keyboard is in
 // the very box or cell it left, a cell's editor still open with its typing,
 // so the next keys go on where the typing stopped, and Save stores what was
-// typed where it was typed. One suite over the item, order, floor and
-// code-table windows.
+// typed where it was typed. One suite over the item, order, floor, voucher
+// and code-table windows.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,11 +17,15 @@
 #include <vector>
 
 #include "app/main/frmMain.h"
+#include "core/Settings.h"
 #include "core/WindowRegistry.h"
 #include "core/ui/DataCombo.h"
+#include "customer_accounts/AccountsRegistration.h"
+#include "customer_accounts/frmVouchers.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/Shop.h"
+#include "fixtures/TempFolder.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WaysBack.h"
 #include "floor/FloorRegistration.h"
@@ -46,6 +50,7 @@ class ComeBackTypingTest : public reftest::MainWindowTest {
         items::RegisterWindows(windows);
         purchase_orders::RegisterWindows(windows);
         floor_transfers::RegisterWindows(windows);
+        customer_accounts::RegisterWindows(windows);
     }
     void TearDown() override { MainWindowTest::TearDown(); }
     void SetUp() override {
@@ -73,12 +78,19 @@ class ComeBackTypingTest : public reftest::MainWindowTest {
             shop.AddItem(row);
         }
         Exec("insert into BARCODEUSER (Userid, users) values (1, 'Asif')");
+        shop.AddCustomer(101, "Karim Stores").AddCustomer(102, "\u0628\u0644\u0627\u0644 Traders");
+        settings = std::make_unique<core::Settings>(
+            core::Settings::Defaults((folder.Path() / "data").string()));
+        session.settings = settings.get();
         session.LoggedUserName = "Manager";
         session.UserAdmin = 1;
         main->resize(1400, 900);
         QApplication::setActiveWindow(main.get());
         fixtures::SettleWindows();
     }
+
+    fixtures::TempFolder folder;
+    std::unique_ptr<core::Settings> settings;
 
     QWidget* Active() const {
         QMdiSubWindow* a = main->mdiArea()->activeSubWindow();
@@ -165,6 +177,52 @@ const Kind kKinds[] = {
                            Qt::LeftButton);
      },
      "select PoNo, BarCode, Unit from PODetail where Types=1", "4000001|1001|15"},
+    {"order window, the Remarks box",
+     [](ComeBackTypingTest& t) -> QWidget* {
+         t.main->mnuPurchaseOrder_Click();
+         fixtures::SettleWindows();
+         auto* w = dynamic_cast<purchase_orders::frmPurchaseOrder*>(t.Active());
+         if (!w) return nullptr;
+         QTest::mouseClick(&w->BtnNew, Qt::LeftButton);
+         w->chkAuto.SetValue(0);
+         if (!w->SupplierID.ChooseRowWhere("SupplierName", "Acme")) return nullptr;
+         StartLine(w->GrdDetails);
+         fixtures::PressKey(w->GrdDetails, Qt::Key_Return);
+         QTest::mouseClick(&w->Remarks, Qt::LeftButton);
+         fixtures::TypeKeys(*w, "deliver");
+         return w;
+     },
+     " soon",
+     [](ComeBackTypingTest&, QWidget* w) {
+         QTest::mouseClick(&static_cast<purchase_orders::frmPurchaseOrder*>(w)->btnSave,
+                           Qt::LeftButton);
+     },
+     "select PoNo, Remarks from PoMaster where Types=1", "4000001|deliver soon"},
+    {"voucher window, a row's Narration cell",
+     [](ComeBackTypingTest& t) -> QWidget* {
+         t.main->mnuPurchaseSummry_Click();
+         fixtures::SettleWindows();
+         auto* w = dynamic_cast<customer_accounts::frmVouchers*>(t.Active());
+         if (!w) return nullptr;
+         fixtures::ClickCell(w->Grd, 0, "DD");
+         for (const char* cell : {"5", "6", "2011"}) {
+             fixtures::TypeKeys(w->Grd, cell);
+             fixtures::PressKey(w->Grd, Qt::Key_Return);
+         }
+         fixtures::TypeKeys(w->Grd, "Te");
+         return w;
+     },
+     "a",
+     [](ComeBackTypingTest&, QWidget* window) {
+         auto* w = static_cast<customer_accounts::frmVouchers*>(window);
+         fixtures::PressKey(w->Grd, Qt::Key_Return);
+         for (const char* cell : {"101", "102", "30"}) {
+             fixtures::TypeKeys(w->Grd, cell);
+             fixtures::PressKey(w->Grd, Qt::Key_Return);
+         }
+         QTest::mouseClick(&w->btnOK, Qt::LeftButton);
+     },
+     "select Narration, DR, CR, Amount from Vouchers", "Tea|101|102|30"},
     {"floor window, a line's Unit cell",
      [](ComeBackTypingTest& t) -> QWidget* {
          t.main->mnuPurchaseSaleFloor_Click();

@@ -724,6 +724,27 @@ void SqliteConnection::EndPrivateTable(const std::string& table) {
     if (rc != SQLITE_OK) Fail(rc, "drop the private table " + table);
 }
 
+namespace {
+
+// What a database that another connection has open is told by, where only
+// its being closed there lets the step go on: the one that holds it is most
+// likely the back-office program itself.
+const char* kOpenElsewhere =
+    "the back-office program (or another backoffice-cli command) has it open: close the "
+    "program, or let the command end, and try again";
+
+bool Busy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+// Thrown by MakeSelfContained where another connection has the database
+// open; a replacement says it in its own words.
+struct OpenElsewhere : DbError {
+    using DbError::DbError;
+};
+
+}  // namespace
+
 void SqliteConnection::MakeSelfContained() {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
     if (depth_ > 0)
@@ -736,6 +757,9 @@ void SqliteConnection::MakeSelfContained() {
     if (rc == SQLITE_OK)
         rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
                                        &copied);
+    if (Busy(rc))
+        throw OpenElsewhere("The database " + path_ +
+                            " could not be made self-contained: " + kOpenElsewhere + ".");
     if (rc != SQLITE_OK || copied != logFrames)
         throw DbError("The database " + path_ +
                       " could not be made self-contained: its log could not be written "
@@ -751,6 +775,10 @@ void SqliteConnection::MakeSelfContained() {
     rc = sqlite3_step(st);
     std::string mode = rc == SQLITE_ROW ? Lower(ColumnText(st, 0)) : "";
     sqlite3_finalize(st);
+    // leaving WAL mode takes the file from every other connection
+    if (Busy(rc))
+        throw OpenElsewhere("The database " + path_ +
+                            " could not be made self-contained: " + kOpenElsewhere + ".");
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(rc, "journal mode");
     if (mode != "delete")
         throw DbError("The database " + path_ +
@@ -763,7 +791,11 @@ void SqliteConnection::ReplaceWithDatabaseFile(const std::string& source,
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
     if (depth_ > 0) throw DbError("The database cannot be replaced within a transaction.");
     // Leaving WAL mode fails while another connection has the database open.
-    MakeSelfContained();
+    try {
+        MakeSelfContained();
+    } catch (const OpenElsewhere&) {
+        throw DbError(std::string(kOpenElsewhere) + ".");
+    }
     // From here the database is this connection's alone until it closes:
     // SQLite keeps an exclusive lock once taken in this locking mode, and a
     // program that opens the file meanwhile waits for it.
@@ -774,7 +806,7 @@ void SqliteConnection::ReplaceWithDatabaseFile(const std::string& source,
         const std::string why = ErrorText(rc);
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "PRAGMA locking_mode=NORMAL", nullptr, nullptr, nullptr);
-        throw DbError("The database " + path_ + " is in use by another program (" + why + ").");
+        throw DbError(std::string(kOpenElsewhere) + " (" + why + ").");
     }
     // Another program that opened it between the check and the lock has put
     // it back into WAL mode, and has it open.
@@ -785,8 +817,7 @@ void SqliteConnection::ReplaceWithDatabaseFile(const std::string& source,
             sqlite3_step(st) == SQLITE_ROW)
             mode = Lower(ColumnText(st, 0));
         sqlite3_finalize(st);
-        if (mode != "delete")
-            throw DbError("The database " + path_ + " is in use by another program.");
+        if (mode != "delete") throw DbError(std::string(kOpenElsewhere) + ".");
     }
     if (whileHeld) whileHeld();
     impl_->ReleaseStatements();
