@@ -38,6 +38,7 @@
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerThreads.h"
 #include "rules/PostingLock.h"
+#include "fixtures/ShownReport.h"
 
 namespace {
 
@@ -456,12 +457,12 @@ class DailyTransferTest : public dayclosingtest::PostShop {
 
     Rows Shown() {
         Rows out;
-        for (const std::string& l : w->CRVS->ShownLines()) out.push_back(l);
+        for (const std::string& l : fixtures::ShownLinesOf(*w->CRVS)) out.push_back(l);
         return out;
     }
 
     bool ShownHas(const std::string& part) {
-        for (const std::string& l : w->CRVS->ShownLines())
+        for (const std::string& l : fixtures::ShownLinesOf(*w->CRVS))
             if (l.find(part) != std::string::npos) return true;
         return false;
     }
@@ -733,7 +734,7 @@ TEST_F(DailyTransferTest, PostWithABlankListEndsBeforeTheFirstCounter) {
     EXPECT_TRUE(prompt.shown.empty());
     EXPECT_EQ(RowsOf(Main(), "select count(*) from SaleCheckTable"), Rows{"0"});
     EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"0"});
-    EXPECT_TRUE(w->CRVS->ShownLines().empty());
+    EXPECT_TRUE(fixtures::ShownLinesOf(*w->CRVS).empty());
 }
 
 TEST_F(DailyTransferTest, ClearBillBringsTheClearedBillsAndShowsTheirReport) {

@@ -34,6 +34,7 @@
 #include "purchase_orders/frmPurchaseOrder.h"
 #include "rules/FloorSave.h"
 #include "rules/GrnSave.h"
+#include "fixtures/ShownReport.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ TEST_F(DocumentPrintsTest, EachDocumentIsReadOffTheWindowsThreadWithItsLinesAndT
 
         // The sheet's lines with their amounts in order, then the sum of
         // the amounts and the saved totals.
-        const Strings shown = v->CRV->ShownLines();
+        const Strings shown = fixtures::ShownLinesOf(*v->CRV);
         std::vector<std::pair<std::string, std::string>> printed;
         for (const std::string& line : shown) {
             const Strings cells = CellsOf(line);

@@ -11,6 +11,7 @@
 #include "fixtures/ShopDb.h"
 #include "purchase_orders/OrderPrint.h"
 #include "purchase_orders/OrderTestShop.h"
+#include "fixtures/ShownReport.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ class OrderPrintTest : public OrderWindowTest {
 
     Strings Printed() {
         report::frmPrint* v = session.reports->OpenViewer();
-        return v ? v->CRV->ShownLines() : Strings{};
+        return v ? fixtures::ShownLinesOf(*v->CRV) : Strings{};
     }
 
     // The index of the first printed line holding a text; -1 for none.

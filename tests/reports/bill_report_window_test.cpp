@@ -27,6 +27,7 @@
 #include "reports/FrmBillReport.h"
 #include "reports/ReportDesigns.h"
 #include "tests/fixtures/Waits.h"
+#include "fixtures/ShownReport.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ class BillReportWindowTest : public dayclosingtest::DayClosingShop {
 
     Strings Shown() {
         report::frmPrint* v = session.reports->OpenViewer();
-        return v ? v->CRV->ShownLines() : Strings{};
+        return v ? fixtures::ShownLinesOf(*v->CRV) : Strings{};
     }
     void Choose(int code) {
         for (int r = 0; r < w->dbPrint->Rows(); ++r)

@@ -35,6 +35,7 @@
 #include "reports/frmPurchaseReportDetail.h"
 #include "rules/DepartmentReports.h"
 #include "tests/fixtures/BusyReport.h"
+#include "fixtures/ShownReport.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ class DepartmentWindowTest : public rulestest::DepartmentShop {
 
     Strings Shown() {
         report::frmPrint* v = session.reports->OpenViewer();
-        return v ? v->CRV->ShownLines() : Strings{};
+        return v ? fixtures::ShownLinesOf(*v->CRV) : Strings{};
     }
     void Print(int code) {
         ASSERT_TRUE(w->ReportList->ChooseRowWhere("Condition", std::to_string(code))) << code;
@@ -346,7 +347,7 @@ TEST_F(DepartmentWindowTest, TheSheetsAreMadeOffTheWindowsThreadWithTheirBarAndC
         v = session.reports->OpenViewer();
         ASSERT_NE(v, nullptr);
         EXPECT_TRUE(v->CRV->Busy());
-        EXPECT_TRUE(v->CRV->ShownLines().empty());
+        EXPECT_TRUE(fixtures::ShownLinesOf(*v->CRV).empty());
         EXPECT_EQ(tables(), tablesBefore);
         gate->Open();
         ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));

@@ -36,6 +36,7 @@
 #include "fixtures/ShopDb.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerThreads.h"
+#include "fixtures/ShownReport.h"
 
 namespace fs = std::filesystem;
 using core::schematool::TableLists;
@@ -405,7 +406,7 @@ class MarginReport : public SchemaTool {
              })
             session.MainConnection->Execute(s);
     }
-    const Lines& Shown() { return session.reports->OpenViewer()->CRV->ShownLines(); }
+    const Lines& Shown() { return fixtures::ShownLinesOf(*session.reports->OpenViewer()->CRV); }
 };
 
 TEST_F(MarginReport, RendersWithItsTitleAndTheMonthRange) {

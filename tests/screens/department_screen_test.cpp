@@ -22,6 +22,7 @@
 #include "reports/frmPurchaseReportDetail.h"
 #include "screens/DemoScreen.h"
 #include "tests/fixtures/Waits.h"
+#include "fixtures/ShownReport.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(DepartmentScreen, PercentagesAndTheDepartmentSheetOnTheDemoShop) {
     ASSERT_NE(v, nullptr);
     // the rows are read off the window's thread: the sheet is whole once counted
     ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
-    EXPECT_GE(v->CRV->ShownLines().size(), 5u);
+    EXPECT_GE(fixtures::ShownLinesOf(*v->CRV).size(), 5u);
     screens::SaveShot(*main, "department_percentage_report.png");
 
     // "Calculate" on the "Department" tab
@@ -110,7 +111,7 @@ TEST(DepartmentScreen, PercentagesAndTheDepartmentSheetOnTheDemoShop) {
     w->cmdPrint->click();
     Settle();
     EXPECT_EQ(screen.prompt.Count(), 0) << screen.prompt.Last().text;
-    const std::vector<std::string> sheet = v->CRV->ShownLines();
+    const std::vector<std::string> sheet = fixtures::ShownLinesOf(*v->CRV);
     ASSERT_GE(sheet.size(), 5u);
     EXPECT_EQ(sheet.front(), "Department Wise Purchase - Sale Report 1");
     screens::SaveShot(*main, "department_sheet.png");
