@@ -107,6 +107,11 @@ const char* kUsage =
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// An argument of the right form that the command cannot take (it says
+// why): exit code 2, without the usage, which would bury the reason.
+struct ArgumentRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 // A command that could not be done: exit code 1.
 struct CommandError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -432,7 +437,7 @@ struct Cli {
         // box) names a counter by one digit, so a till numbered above 9
         // could never be sent its item list or checked: refuse to make it.
         if (std::stoi(n) > 9)
-            throw UsageError(
+            throw ArgumentRefused(
                 "The counter's number must be 0 to 9: lists of counters name each "
                 "counter by one digit, so counter " +
                 std::to_string(std::stoi(n)) + " could never be reached.");
@@ -739,6 +744,9 @@ int main(int argc, char** argv) {
         throw UsageError("Unknown command \"" + command + "\".");
     } catch (const UsageError& e) {
         std::fprintf(stderr, "backoffice-cli: %s\n\n%s", e.what(), kUsage);
+        return 2;
+    } catch (const ArgumentRefused& e) {
+        std::fprintf(stderr, "backoffice-cli: %s\n", e.what());
         return 2;
     } catch (const core::SettingsError& e) {
         std::fprintf(stderr, "backoffice-cli: %s\n", e.what());

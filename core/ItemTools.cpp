@@ -179,8 +179,53 @@ std::vector<std::string_view> SnapshotLines(std::string_view snapshot) {
     return out;
 }
 
+constexpr const char* kLabelCountColumn = "BarQty";
+constexpr const char* kCloseQuestion = "Close the window and lose them?";
+constexpr const char* kClearQuestion = "Clear the grid and lose them?";
+
+// The lines of the grid that differ from a line of the snapshot in their
+// label count alone, when every line that differs does; else 0.
+int LinesWithOtherLabelCounts(const ui::DataGrid& grid, const std::string& snapshot) {
+    const int col = grid.FindColumn(kLabelCountColumn);
+    if (col < 0) return 0;
+    // a snapshot line with its label count left out
+    auto withoutCount = [col](std::string_view line) {
+        std::string out;
+        int at = 0;
+        for (size_t start = 0;; ++at) {
+            const size_t tab = line.find('\t', start);
+            if (at > 0) out += '\t';
+            if (at != col) out += line.substr(start, tab - start);
+            if (tab == std::string_view::npos) break;
+            start = tab + 1;
+        }
+        return out;
+    };
+    // the lines kept as they are first, then the rest by all but the count
+    std::map<std::string_view, int> whole;
+    const std::string now = LinesSnapshot(grid);
+    for (std::string_view line : SnapshotLines(snapshot)) ++whole[line];
+    std::vector<std::string_view> changed;
+    for (std::string_view line : SnapshotLines(now)) {
+        auto at = whole.find(line);
+        if (at != whole.end() && at->second > 0)
+            --at->second;
+        else
+            changed.push_back(line);
+    }
+    std::map<std::string, int> rest;
+    for (const auto& [line, left] : whole)
+        if (left > 0) rest[withoutCount(line)] += left;
+    for (std::string_view line : changed) {
+        auto at = rest.find(withoutCount(line));
+        if (at == rest.end() || at->second <= 0) return 0;
+        --at->second;
+    }
+    return static_cast<int>(changed.size());
+}
+
 bool MayLoseLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::string& snapshot,
-                  const std::string& title, const std::string& question) {
+                  const std::string& title, std::string question) {
     const std::string now = LinesSnapshot(grid);
     if (now.empty() || now == snapshot) return true;
     // Only the lines that differ from what was saved, opened or listed are
@@ -197,10 +242,23 @@ bool MayLoseLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::strin
     }
     // Only saved lines taken out: nothing typed is lost, but the grid no
     // longer shows what is saved.
-    const std::string what =
+    std::string what =
         lines == 0 ? std::string("The grid's lines were changed and the change is not saved. ")
                    : "The grid holds " + std::to_string(lines) +
                          (lines == 1 ? " line that is" : " lines that are") + " not saved. ";
+    // Label counts are no part of a document (no save keeps them): where
+    // they are all that changed, the lines are saved and the counts are
+    // what is lost.
+    if (const int counts = LinesWithOtherLabelCounts(grid, snapshot);
+        counts > 0 && lines > 0 && counts == lines) {
+        const int col = grid.FindColumn(kLabelCountColumn);
+        what = "Only the label counts typed in " + grid.ColumnCaption(col) + " on " +
+               std::to_string(counts) + (counts == 1 ? " line" : " lines") +
+               " changed: they are not printed yet, and no save keeps them. ";
+        question = question == kCloseQuestion   ? "Close the window and lose the label counts?"
+                   : question == kClearQuestion ? "Clear the grid and lose the label counts?"
+                                                : "Replace the lines and lose the label counts?";
+    }
     return prompt.AskDestructive(what + question, ui::Icon::Question, title) == ui::Answer::Yes;
 }
 
@@ -213,12 +271,12 @@ bool MayReplaceLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::st
 
 bool MayCloseWithLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::string& snapshot,
                        const std::string& title) {
-    return MayLoseLines(prompt, grid, snapshot, title, "Close the window and lose them?");
+    return MayLoseLines(prompt, grid, snapshot, title, kCloseQuestion);
 }
 
 bool MayClearLines(ui::Prompt& prompt, const ui::DataGrid& grid, const std::string& snapshot,
                    const std::string& title) {
-    return MayLoseLines(prompt, grid, snapshot, title, "Clear the grid and lose them?");
+    return MayLoseLines(prompt, grid, snapshot, title, kClearQuestion);
 }
 
 // ---- The query box ----

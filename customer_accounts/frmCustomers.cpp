@@ -370,6 +370,18 @@ void frmCustomers::SupplierGrid_DblClick() {
         Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
         return;
     }
+    // Deleted on another computer after the list was read: said, and the
+    // list read again; the boxes, and the customer they show as picked,
+    // stay, so that a Save never writes the gone customer back.
+    if (!picked.Existed()) {
+        Prompt().Message(picked.ListGoneText(), ui::Buttons::Ok, ui::Icon::Information, Caption());
+        try {
+            AdoSupplier.Refresh();
+        } catch (const std::exception& e) {
+            Prompt().Message(e.what(), ui::Buttons::Ok, ui::Icon::Critical, Caption());
+        }
+        return;
+    }
     const int row = g.Row();
     if (!picked
              .ColumnsNotAsShown([&](const std::string& col) -> std::optional<std::string> {

@@ -24,6 +24,7 @@
 #include "core/report/Reports.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
+#include "core/sql/LockWait.h"
 #include "core/sql/Quote.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Value.h"
@@ -679,6 +680,11 @@ void frmVouchers::btnOK_Click() {
     rules::accounts::VoucherSaveResult r;
     try {
         r = rules::accounts::Save(core::MainConnectionOf(Session()), s);
+    } catch (const sql::LockNotTaken& e) {
+        // the write lock never taken: said in plain words, nothing written
+        Session().SharedRs = sql::Recordset();
+        Prompt().Message(e.Description(), ui::Buttons::Ok, ui::Icon::Exclamation, Caption());
+        return;
     } catch (const sql::DbError& e) {
         Session().SharedRs = sql::Recordset();
         Prompt().Message(std::to_string(e.Number()) + "\n" + e.Description(), ui::Buttons::Ok,

@@ -33,6 +33,7 @@ rules::floor::FloorDocument frmFloorSale::DocumentOnWindow() {
     doc.ownDocument = own_.Owns(doc.proposedNumber);
     if (doc.ownDocument) doc.stored = own_.Stored();
     doc.supplier = ChosenSupplierId();
+    doc.supplierName = sql::TrimBlanksAndTabs(SupplierId.Text());
     doc.date = PoDate.Value();
     doc.today = ui::Today();
     doc.user = sql::TrimBlanksAndTabs(s.LoggedUserName);
@@ -54,6 +55,7 @@ void frmFloorSale::btnSave_Click() {
     auto& s = Session();
     UpdateTotal();
     if (TypedDatesRefused()) return;
+    TakeTypedSupplier();
     // Every typed number reads whole and fits its column before anything
     // is written: no typed line is left out or stored as another number.
     std::string refused = ui::ListEntryRefusal(SupplierId, "Supplier", "SupplierID");

@@ -67,6 +67,9 @@ rules::items::ItemRecord frmItemManager::EditorRecord() {
             if (r.groupRefusal.empty()) r.groupRefusal = why;
             continue;
         }
+        // A typed code shows its entry's name now: the name the save checks
+        // the group by.
+        *typed = combo->Text();
         *code = ui::NumberOf(ComboKey(*combo, key));
     }
     r.purchaseQty = PurchaseQty.Number();

@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTcpSocket>
 #include <cerrno>
 #include <cstring>
 
+#include "core/sql/sqlite/SqlServerRuntime.h"
 #include "labels/LabelText.h"
 
 namespace labels {
@@ -161,14 +162,43 @@ void WriteFileReplacing(const std::string& path, const QByteArray& bytes) {
         WriteDirect(path, bytes, nullptr);
         return;
     }
-    // The flush is checked here: QSaveFile's commit does not see a write the
-    // disk refused while its buffer was flushed, and would put the part in
-    // place of the earlier file.
-    QSaveFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() ||
-        !f.commit())
-        throw LabelError("The file " + path +
-                         " could not be written: " + f.errorString().toStdString());
+    // Written under a name of its own beside the file, every write, the
+    // flush and the close checked, then moved into place in one step: an
+    // earlier file is never left half written. Why it failed is told as the
+    // system said it (a full disk as the database's full disk is told).
+    const QFileInfo target(QString::fromStdString(path));
+    const std::string folder = target.absolutePath().toStdString();
+    std::string part = folder + "/." + target.fileName().toStdString() + ".XXXXXX";
+    auto fail = [&](int error) {
+        const std::string why = error == ENOSPC || error == EDQUOT
+                                    ? sql::FullDiskText(folder)
+                                    : std::string(std::strerror(error));
+        throw LabelError("The file " + path + " could not be written: " + why);
+    };
+    const int fd = ::mkstemp(part.data());
+    if (fd < 0) fail(errno);
+    int error = 0;
+    // the earlier file's mode, as a replacement keeps it
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && ::fchmod(fd, before.st_mode & 07777) != 0)
+        error = errno;
+    const char* p = bytes.constData();
+    for (qsizetype left = bytes.size(); error == 0 && left > 0;) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n == 0) error = ENOSPC;  // no room, and the system says not why
+        if (n <= 0) break;
+        p += n;
+        left -= n;
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(part.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(part.c_str());
+        fail(error);
+    }
 }
 
 }  // namespace labels

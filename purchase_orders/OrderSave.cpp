@@ -32,6 +32,7 @@ rules::orders::OrderDocument frmPurchaseOrder::DocumentOnWindow() {
     d.ownDocument = own_.Owns(d.proposedNumber);
     if (d.ownDocument) d.stored = own_.Stored();
     d.supplier = ChosenSupplierId();
+    d.supplierName = sql::TrimBlanksAndTabs(SupplierID.Text());
     d.date = PoDate.Value();
     d.who = {ui::Today(), sql::TrimBlanksAndTabs(s.LoggedUserName), s.UserAdmin == 1};
     d.remarks = sql::TrimBlanksAndTabs(Remarks.Text());
@@ -61,6 +62,7 @@ void frmPurchaseOrder::btnSave_Click() {
     const int listCode = static_cast<int>(sql::LeadingNumber(dbChange.Value("Code")));
 
     if (TypedDatesRefused()) return;
+    TakeTypedSupplier();
     // Every typed number reads whole and fits its column before anything
     // is written: no typed line is left out or stored as another number.
     std::string refused = ui::ListEntryRefusal(SupplierID, "Supplier", "SupplierID");

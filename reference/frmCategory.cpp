@@ -137,10 +137,10 @@ void frmCategory::btnSave_Click() {
                              "," + sql::Quote(name) + "," + department + ") ";
             save.deleteSql =
                 "Delete from Category where CategoryID=" + code + " and DepartmentID=" + department;
-            save.parents = {{"Department " + department + " \"" +
-                                 sql::TrimBlanksAndTabs(DepartmentId.Text()) + "\"",
-                             "Department", "DepartmentID=" + department,
-                             "Choose another department."}};
+            const std::string shown = sql::TrimBlanksAndTabs(DepartmentId.Text());
+            save.parents = {{"Department " + department + " \"" + shown + "\"", "Department",
+                             "DepartmentID=" + department, "Choose another department.",
+                             "DepartmentName", shown}};
             return save;
         });
     // No to replacing a stored category saves nothing: every box keeps what

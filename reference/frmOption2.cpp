@@ -149,11 +149,19 @@ void frmOption2::cmdSave_Click() {
             save.insertSql = "INSERT INTO " + table_ + " (" + k + ", Description, " + p +
                              " ) values ( " + code + "," + sql::Quote(description) + "," + parent +
                              " ) ";
-            if (const std::string t = ParentTable(); !t.empty())
+            if (const std::string t = ParentTable(); !t.empty()) {
+                const std::string shown = sql::TrimBlanksAndTabs(Category.Text());
+                // The list shows the parent's own column: its name as chosen.
+                const std::string nameColumn =
+                    Category.DisplayColumn() > 0 && Category.DisplayColumn() < Category.Cols()
+                        ? Category.ColumnName(Category.DisplayColumn())
+                        : std::string();
                 save.parents = {
-                    {t + " " + parent + " \"" + sql::TrimBlanksAndTabs(Category.Text()) + "\"", t,
+                    {t + " " + parent + " \"" + shown + "\"", t,
                      Category.ColumnName(0) + "=" + parent,
-                     "Choose another " + QString::fromStdString(t).toLower().toStdString() + "."}};
+                     "Choose another " + QString::fromStdString(t).toLower().toStdString() + ".",
+                     nameColumn, shown}};
+            }
             return save;
         });
     if (saved.declined) return;

@@ -159,13 +159,14 @@ void frmSections::btnSave_Click() {
                              "SectionName) " +
                              " VALUES     (" + department + "," + category + "," + code + "," +
                              sql::Quote(name) + ")";
-            save.parents = {
-                {"Department " + department + " \"" + sql::TrimBlanksAndTabs(DepartmentId.Text()) +
-                     "\"",
-                 "Department", "DepartmentID=" + department, "Choose another department."},
-                {"Category " + category + " \"" + sql::TrimBlanksAndTabs(CategoryID.Text()) + "\"",
-                 "Category", "DepartmentID=" + department + " and CategoryID=" + category,
-                 "Choose another category."}};
+            const std::string departmentShown = sql::TrimBlanksAndTabs(DepartmentId.Text());
+            const std::string categoryShown = sql::TrimBlanksAndTabs(CategoryID.Text());
+            save.parents = {{"Department " + department + " \"" + departmentShown + "\"",
+                             "Department", "DepartmentID=" + department,
+                             "Choose another department.", "DepartmentName", departmentShown},
+                            {"Category " + category + " \"" + categoryShown + "\"", "Category",
+                             "DepartmentID=" + department + " and CategoryID=" + category,
+                             "Choose another category.", "CategoryName", categoryShown}};
             return save;
         });
     if (saved.declined) return;

@@ -127,7 +127,9 @@ void frmSupplier::SupplierGrid_DblClick() {
     const ui::DataGrid& g = SupplierGrid;
     if (!TakePicked("Supplier " + RowNumber(g, "SupplierID"), "Supplier",
                     "SupplierID=" + RowNumber(g, "SupplierID"), g)) {
-        list_.Requery();
+        // The list read again as it was last read.
+        const std::string last = list_.LastSql();
+        list_.Run(last.empty() ? std::string(kAllSuppliers) : last);
         return;
     }
     SupplierId.SetText(RowNumber(g, "SupplierID"));

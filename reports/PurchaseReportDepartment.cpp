@@ -22,6 +22,7 @@
 #include "core/Session.h"
 #include "core/report/ReportViewer.h"
 #include "core/sql/Connection.h"
+#include "core/sql/LockWait.h"
 #include "core/sql/Rounding.h"
 #include "core/sql/RunWatch.h"
 #include "core/sql/Value.h"
@@ -328,6 +329,10 @@ void frmPurchaseReportDetail::PercentTick() {
             " statements run");
         return;
     }
+    // Its rows go into the shop's table in a short transaction of this
+    // thread, and its totals in a box: not while a save of this thread waits
+    // for the write lock or holds it. The next tick looks again.
+    if (sql::WriteUnderWayHere()) return;
     const std::shared_ptr<PercentRun> run = percentRun_;
     EndPercentRun();
     PercentDone(run);

@@ -5,6 +5,7 @@
 #include "core/sql/Connection.h"
 #include "core/sql/DbError.h"
 #include "core/sql/Recordset.h"
+#include "core/sql/Trim.h"
 #include "rules/DocumentTypes.h"
 
 namespace rules::documents {
@@ -85,6 +86,17 @@ SaveNumber NumberForSave(sql::Connection& c, const NumberSeries& series, long lo
     out.number = next;
     out.moved = true;
     return out;
+}
+
+rules::records::ParentRow SupplierAsChosen(long long supplierId, std::string_view shownName) {
+    const std::string id = std::to_string(supplierId);
+    const std::string shown = sql::TrimBlanksAndTabs(shownName);
+    return {"Supplier " + id + (shown.empty() ? std::string() : " \"" + shown + "\""),
+            "Supplier",
+            "SupplierID=" + id,
+            "Choose the supplier again.",
+            shown.empty() ? std::string() : std::string("SupplierName"),
+            shown};
 }
 
 }  // namespace rules::documents

@@ -99,4 +99,11 @@ rules::records::Snapshot StoredDocument(int type, long long number);
 SaveNumber NumberForSave(sql::Connection& c, const NumberSeries& series, long long supplierId,
                          int type, std::string_view proposed, bool ownDocument);
 
+// The supplier a document is saved for, as the clerk chose it: its number and
+// the name the Supplier box showed (no name: the number only). A document's
+// save checks it inside its transaction (rules::records::CheckParents), so
+// that a document is never saved for a supplier deleted meanwhile, nor for
+// the new supplier that took its number.
+rules::records::ParentRow SupplierAsChosen(long long supplierId, std::string_view shownName);
+
 }  // namespace rules::documents

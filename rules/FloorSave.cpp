@@ -38,6 +38,8 @@ FloorSaveResult Save(sql::Connection& c, const FloorDocument& d) {
     const std::string T = std::to_string(d.type);
     sql::Transaction t(c);
     if (d.ownDocument) rules::records::Check(c, d.stored);
+    rules::records::CheckParents(c,
+                                 {rules::documents::SupplierAsChosen(d.supplier, d.supplierName)});
     out.number = rules::documents::NumberForSave(c, FloorSeries(), d.supplier, d.type,
                                                  d.proposedNumber, d.ownDocument);
     const std::string no = Whole(sql::LeadingNumber(out.number.number));

@@ -37,9 +37,10 @@ struct FloorDocument {
     // save refuses when another computer changed or deleted it since.
     rules::records::Snapshot stored;
     long long supplier = 0;
-    QDate date;        // the document date
-    QDate today;       // the day of the save
-    std::string user;  // the logged-on user, trimmed
+    std::string supplierName;  // as the Supplier box showed it
+    QDate date;                // the document date
+    QDate today;               // the day of the save
+    std::string user;          // the logged-on user, trimmed
     // Whether the user may change item costs (change codes 2 and 3); a save
     // by anyone else with such a line is refused as a whole.
     bool administrator = false;

@@ -126,7 +126,14 @@ std::string Refusal(const GrnDocument& d, const std::vector<LineRead>& lines) {
     const GrnHeader& h = d.header;
     if (sql::TrimBlanksAndTabsView(h.book).empty() || Num(h.book) == 0) return "Enter Invoice No";
     if (Num(h.grnNo) <= 0)
-        return "There is no " + NoteWord(h.type) + " number: choose the supplier first.";
+        // A note takes its number from the order it receives: with no open
+        // order chosen (or none left, the supplier's orders all received)
+        // there is none, whatever supplier the window shows.
+        return "There is no " + NoteWord(h.type) +
+               " number: no open order is chosen. Choose in Po .NO. the order it takes its "
+               "lines from (the second \"::\" button beside Po .NO. lists the orders not yet "
+               "received); a supplier whose orders are all received needs a new order first. "
+               "Nothing was saved.";
     if (!h.grnDate.isValid()) return "The Grn Date is no valid date: nothing was saved.";
     if (Totals(d, lines).netTotal == 0)
         return "The net total is 0 (no line has an amount): nothing was saved.";
@@ -282,6 +289,8 @@ GrnSaveResult Save(sql::Connection& c, const GrnDocument& d, const QDate& today)
 
     sql::Transaction t(c);
     if (h.ownDocument) rules::records::Check(c, h.stored);
+    rules::records::CheckParents(
+        c, {rules::documents::SupplierAsChosen(h.supplierId, h.supplierName)});
     // A note taken back by Edit keeps its number while the window that took
     // it back runs: another window's note never takes it, so it is never
     // replaced. Once that window is gone the number is free again.

@@ -83,23 +83,35 @@ std::string ItemSaveMissing(const ItemRecord& r) {
 // Why the chosen category or section is no group of the chosen department
 // (and category): numbers restart in every department and category, so a
 // section of another category names another group, or none, and the item
-// would be missing from the item list (ItemView joins all three).
+// would be missing from the item list (ItemView joins all three). Each group
+// is the one chosen: its number and the name its box showed, so that a group
+// deleted and its number given to a new one meanwhile never takes the item.
 std::string ItemGroupRefusal(sql::Connection& c, const ItemRecord& r) {
     const std::string d = sql::NumberLiteral(r.departmentId), k = sql::NumberLiteral(r.categoryId),
                       s = sql::NumberLiteral(r.sectionId);
-    if (c.Execute("select count(*) from Category where DepartmentID=" + d + " and CategoryID=" + k)
-            .Field(0)
-            .Number() == 0)
-        return "Category: \"" + ItemSaveTrim(r.category) +
-               "\" is not a category of the department \"" + ItemSaveTrim(r.department) +
-               "\". Choose one of its categories.";
-    if (c.Execute("select count(*) from Sections where DepartmentID=" + d + " and CategoryID=" + k +
-                  " and SectionID=" + s)
-            .Field(0)
-            .Number() == 0)
-        return "Section: \"" + ItemSaveTrim(r.section) + "\" is not a section of \"" +
-               ItemSaveTrim(r.department) + "\" / \"" + ItemSaveTrim(r.category) +
-               "\". Choose one of the sections under that department and category.";
+    const std::string department = ItemSaveTrim(r.department), category = ItemSaveTrim(r.category),
+                      section = ItemSaveTrim(r.section);
+    const rules::records::ParentRow groups[] = {
+        {"Department " + d + " \"" + department + "\"", "Department", "DepartmentID=" + d,
+         "Choose the department again.", "DepartmentName", department},
+        {"Category " + k + " \"" + category + "\"", "Category",
+         "DepartmentID=" + d + " and CategoryID=" + k, "Choose the category again.", "CategoryName",
+         category},
+        {"Section " + s + " \"" + section + "\"", "Sections",
+         "DepartmentID=" + d + " and CategoryID=" + k + " and SectionID=" + s,
+         "Choose the section again.", "SectionName", section}};
+    for (const rules::records::ParentRow& g : groups) {
+        std::string now;
+        const rules::records::ParentNow state = rules::records::ParentRowNow(c, g, &now);
+        if (state == rules::records::ParentNow::AsChosen) continue;
+        if (state == rules::records::ParentNow::Gone && &g == &groups[1])
+            return "Category: \"" + category + "\" is not a category of the department \"" +
+                   department + "\". Choose one of its categories.";
+        if (state == rules::records::ParentNow::Gone && &g == &groups[2])
+            return "Section: \"" + section + "\" is not a section of \"" + department + "\" / \"" +
+                   category + "\". Choose one of the sections under that department and category.";
+        return rules::records::ParentRefusal(g, state, now);
+    }
     return {};
 }
 

@@ -35,6 +35,8 @@ OrderSaveResult Save(sql::Connection& c, const OrderDocument& d) {
     const std::string T = std::to_string(d.type);
     sql::Transaction t(c);
     if (d.ownDocument) rules::records::Check(c, d.stored);
+    rules::records::CheckParents(c,
+                                 {rules::documents::SupplierAsChosen(d.supplier, d.supplierName)});
     out.number = rules::documents::NumberForSave(c, OrderSeries(), d.supplier, d.type,
                                                  d.proposedNumber, d.ownDocument);
     const std::string no = rules::documents::WholeText(sql::LeadingNumber(out.number.number));

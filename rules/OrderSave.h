@@ -28,7 +28,8 @@ struct OrderDocument {
     // refuses when another computer changed or deleted it since.
     rules::records::Snapshot stored;
     long long supplier = 0;
-    QDate date;  // the order date
+    std::string supplierName;  // as the Supplier box showed it
+    QDate date;                // the order date
     // Who saves and when, for the item changes of the lines.
     rules::documents::ItemChangeContext who;
     std::string remarks, termName, payMode, status, branchName;  // trimmed

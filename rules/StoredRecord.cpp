@@ -6,8 +6,10 @@
 #include <charconv>
 
 #include "core/sql/Connection.h"
+#include "core/sql/Names.h"
 #include "core/sql/Recordset.h"
 #include "core/sql/Shown.h"
+#include "core/sql/Trim.h"
 #include "core/sql/Value.h"
 
 namespace rules::records {
@@ -146,15 +148,37 @@ void Check(sql::Connection& c, const Snapshot& s) {
         throw RecordChanged(why, deleted);
 }
 
+ParentNow ParentRowNow(sql::Connection& c, const ParentRow& p, std::string* now) {
+    const sql::Recordset rs =
+        c.Execute("select " + (p.nameColumn.empty() ? std::string("1") : p.nameColumn) + " from " +
+                  p.table + " where " + p.condition);
+    if (rs.Eof()) return ParentNow::Gone;
+    if (p.nameColumn.empty()) return ParentNow::AsChosen;
+    // Names compare as the database compares them: case and outer blanks
+    // aside.
+    const std::string stored = sql::TrimBlanksAndTabs(rs.Field(0).Text());
+    if (sql::SameName(stored, sql::TrimBlanksAndTabs(p.shown))) return ParentNow::AsChosen;
+    if (now) *now = stored;
+    return ParentNow::Other;
+}
+
+std::string ParentRefusal(const ParentRow& p, ParentNow state, const std::string& now) {
+    if (state == ParentNow::Gone)
+        return p.name +
+               " was deleted in another window or on another computer after it was chosen here: "
+               "nothing was saved under it. " +
+               p.then;
+    return p.name +
+           " was deleted or changed in another window or on another computer after it was "
+           "chosen here (its number now names \"" +
+           now + "\"): nothing was saved under it. " + p.then;
+}
+
 void CheckParents(sql::Connection& c, const std::vector<ParentRow>& parents) {
     for (const ParentRow& p : parents) {
-        if (!c.Execute("select count(*) from " + p.table + " where " + p.condition)
-                 .Field(0)
-                 .Number())
-            throw ParentGone(p.name +
-                             " was deleted in another window or on another computer after it was "
-                             "chosen here: nothing was saved under it. " +
-                             p.then);
+        std::string now;
+        const ParentNow state = ParentRowNow(c, p, &now);
+        if (state != ParentNow::AsChosen) throw ParentGone(ParentRefusal(p, state, now));
     }
 }
 

@@ -114,13 +114,27 @@ class RecordChanged : public std::runtime_error {
 void Check(sql::Connection& c, const Snapshot& s);
 
 // The row a save stores its row under (a section's category, a currency's
-// country, an item's department), as the clerk chose it from a list.
+// country, an item's department), as the clerk chose it from a list: its key
+// and the name the box showed for it. A parent deleted and its number given
+// to a new one is another row under the same key: the name tells them apart.
 struct ParentRow {
     std::string name;       // as the clerk knows it: "Category 3 \"Race Cat\""
     std::string table;      // "Category"
     std::string condition;  // its key: "DepartmentID=1 and CategoryID=3"
     std::string then;       // what the clerk does instead: "Choose another category."
+    // The parent's name column and the text the box showed for it; an empty
+    // column compares the key only.
+    std::string nameColumn;  // "CategoryName"
+    std::string shown;       // "Race Cat"
 };
+
+// What the row of a parent's key holds now, against the parent as chosen.
+enum class ParentNow { AsChosen, Gone, Other };
+// `now`, when given, receives the stored name when it is another one.
+ParentNow ParentRowNow(sql::Connection& c, const ParentRow& p, std::string* now = nullptr);
+// The refusal of a save under a parent that is not the one chosen: "gone"
+// when its key finds no row, else the row's name is `now`.
+std::string ParentRefusal(const ParentRow& p, ParentNow state, const std::string& now);
 
 // Thrown by CheckParents: the save's transaction rolls back, nothing is
 // written and the window keeps what was typed.
@@ -129,10 +143,11 @@ class ParentGone : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Throws ParentGone, naming the first parent that is no longer stored
-// (another computer deleted it after the clerk chose it). Meant inside the
-// save's transaction, whose write lock keeps the parents until it commits,
-// so that a row is never stored under a number the next new parent takes.
+// Throws ParentGone, naming the first parent that is no longer stored as
+// chosen (another computer deleted it after the clerk chose it, and maybe
+// gave its number to a new one, or renamed it). Meant inside the save's
+// transaction, whose write lock keeps the parents until it commits, so that
+// a row is never stored under a number the next new parent takes.
 void CheckParents(sql::Connection& c, const std::vector<ParentRow>& parents);
 
 }  // namespace rules::records

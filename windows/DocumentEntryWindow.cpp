@@ -125,6 +125,10 @@ long long DocumentEntryWindow::ChosenSupplierId() const {
     return static_cast<long long>(controls_.supplier->ValueNumber("SupplierID"));
 }
 
+void DocumentEntryWindow::TakeTypedSupplier() {
+    controls_.supplier->TakeTypedText("SupplierID");
+}
+
 void DocumentEntryWindow::NextPoNo() {
     auto& s = Session();
     const long long supplier = ChosenSupplierId();
@@ -310,6 +314,9 @@ void DocumentEntryWindow::GrdDetails_CellEdited(int col) {
     ui::DataGrid& g = *controls_.grid;
     if (col < 0 || col >= g.Cols()) return;
     RoundToStored(MainConnectionOf(Session()), g, g.Row(), col);
+    // A label count is no number of the line: typing one changes no other
+    // cell (and leaves the line as it was saved).
+    if (sql::SameName(g.ColumnName(col), "BarQty")) return;
     auto n = [&](const char* c) { return g.Number(c); };
     rules::documents::EntryLineNumbers line;
     line.packing = n("Packing");

@@ -181,6 +181,12 @@ class DocumentEntryWindow : public SessionWindow, public ItemPickerClient {
     const EntryWindowTraits& Traits() const { return traits_; }
 
     long long ChosenSupplierId() const;
+    // A supplier's name typed into the Supplier box and not yet taken (Save
+    // pressed by its key, the keyboard still in the box) is taken as a pick
+    // from the list is, its next number proposed, before the save reads the
+    // box: the document is never saved for a supplier under another one's
+    // number.
+    void TakeTypedSupplier();
     void GoToCell(int row, std::string_view col);
     void NextRow(std::string_view col);
     // Shows a query's documents in the number box's list. offThread: read

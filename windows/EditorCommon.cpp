@@ -286,8 +286,11 @@ bool EditorWindow::TakePicked(std::string name, const std::string& table,
     rules::records::Snapshot read(std::move(name), {PickedQuery(table, keyCondition)});
     read.SetNextSteps(kPickAgain, kEnterAgain);
     read.Take(Main());
+    // A pick that fails leaves the boxes as they were, and the row they
+    // show as picked: a row said to be gone that the boxes still show (the
+    // same row, picked before) is compared with as picked, so that a save
+    // is refused and never writes it back under its number.
     if (!read.Existed()) {
-        picked_ = {};
         Prompt().Message(read.ListGoneText(), ui::Buttons::Ok, ui::Icon::Information, Caption());
         return false;
     }
@@ -299,7 +302,6 @@ bool EditorWindow::TakePicked(std::string name, const std::string& table,
                  return list.CellText(row, c);
              })
              .empty()) {
-        picked_ = {};
         Prompt().Message(read.ListOlderText(), ui::Buttons::Ok, ui::Icon::Information, Caption());
         return false;
     }

@@ -1,8 +1,10 @@
 #include "app/main/CounterListener.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 #include "core/CodePage.h"
+#include "core/sql/LockWait.h"
 
 namespace core {
 
@@ -67,6 +69,21 @@ void CounterListener::ShowWaiting() {
     if (showing_) return;  // the open box's loop shows the rest when it closes
     showing_ = true;
     while (!waiting_.empty()) {
+        // A box waits for a person: not while a save of this thread waits
+        // for the write lock or holds it, which would keep the lock until
+        // the box is answered. The texts wait, in their order, for the
+        // write to end.
+        if (sql::WriteUnderWayHere()) {
+            showing_ = false;
+            if (!retryPending_) {
+                retryPending_ = true;
+                QTimer::singleShot(kRetryShowMs, this, [this] {
+                    retryPending_ = false;
+                    ShowWaiting();
+                });
+            }
+            return;
+        }
         QString text = std::move(waiting_.front());
         waiting_.pop_front();
         if (Show) Show(text);

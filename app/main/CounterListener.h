@@ -74,6 +74,9 @@ class CounterListener : public QObject {
     QTcpServer server_;
     std::deque<QString> waiting_;
     bool showing_ = false;
+    bool retryPending_ = false;  // a later look for the end of a write is due
+    // How often waiting texts look again whether the write has ended.
+    static constexpr int kRetryShowMs = 50;
     std::string codePage_ = "Windows-1252";
     QString errorText_;
     int connectionCount_ = 0;

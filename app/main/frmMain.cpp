@@ -22,6 +22,7 @@
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
 #include "core/report/Reports.h"
+#include "core/ui/ChildFrame.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Controls.h"
 #include "core/ui/OpenerFocus.h"
@@ -306,6 +307,7 @@ void frmMain::ShowMain() {
 QWidget* frmMain::ShowChild(QWidget* window) {
     if (!window) return nullptr;
     QMdiSubWindow* sub = Frame(window);
+    const bool maximisedAsked = sub->isMaximized();
     // Shown or brought forward from the window that holds the keyboard: it
     // gets it back when this one closes.
     ui::NoteOpener(*window);
@@ -314,6 +316,12 @@ QWidget* frmMain::ShowChild(QWidget* window) {
     if (!alive) return nullptr;
     // As big as the window was laid out for, and big enough for every control.
     const QSize designed = window->property("designedSize").toSize();
+    // A window the area maximised as it showed (the window before it was
+    // maximised, as the report window is) is sized restored all the same:
+    // restored later, it comes back as it was laid out, not at the area's
+    // narrower guess.
+    const bool maximisedByArea = designed.isValid() && !maximisedAsked && sub->isMaximized();
+    if (maximisedByArea) sub->showNormal();
     if (designed.isValid() && !sub->isMaximized()) {
         const QSize short_ = (designed - window->size()).expandedTo(QSize(0, 0));
         if (!short_.isNull()) sub->resize(sub->size() + short_);
@@ -328,6 +336,7 @@ QWidget* frmMain::ShowChild(QWidget* window) {
             sub->size().boundedTo(mdi_->viewport()->size()).expandedTo(sub->minimumSizeHint());
         if (fit != sub->size()) sub->resize(fit);
     }
+    if (maximisedByArea) sub->showMaximized();
     if (!sub->isVisible()) sub->show();
     if (sub->isMinimized()) sub->showNormal();
     mdi_->setActiveSubWindow(sub);
@@ -357,7 +366,12 @@ QMdiSubWindow* frmMain::Frame(QWidget* window) {
         // The size the window was laid out for, which the frame keeps.
         const QSize designed = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
         window->setAttribute(Qt::WA_DeleteOnClose);
-        sub = mdi_->addSubWindow(window, hints ? (Qt::SubWindow | hints) : Qt::WindowFlags{});
+        // The frame keeps the keyboard where the window had it while its
+        // state changes (ui::ChildFrame).
+        auto* child = new ui::ChildFrame;
+        child->setAttribute(Qt::WA_DeleteOnClose);
+        child->setWidget(window);
+        sub = mdi_->addSubWindow(child, hints ? (Qt::SubWindow | hints) : Qt::WindowFlags{});
         if (designed.isValid()) window->setProperty("designedSize", designed);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         window->installEventFilter(new FrameFollower(sub, window));

@@ -248,6 +248,13 @@ void CheckShopDatabaseFile(const std::string& file, const std::string& workFolde
     if (!CopyPrivately(file, copy))
         throw BackupError(what + " cannot be read, or the folder \"" + workFolder +
                           "\" cannot take a copy of it.");
+    // What is said of the copy is said of the file the operator named: the
+    // copy is the program's own, gone when this returns.
+    auto ofTheFile = [&](std::string text) {
+        for (size_t at = text.find(copy); at != std::string::npos; at = text.find(copy, at))
+            text.replace(at, copy.size(), file);
+        return text;
+    };
     try {
         sql::ConnectionProperties props;
         props.InitialCatalog = fs::path(file).filename().string();
@@ -256,10 +263,13 @@ void CheckShopDatabaseFile(const std::string& file, const std::string& workFolde
             c.Open();
         } catch (const std::exception& e) {
             throw BackupError(what + " cannot be used: it is no readable database (" +
-                              DescribeError(e) + ").");
+                              ofTheFile(DescribeError(e)) + ").");
         }
         CheckShopDatabase(c, what);
         c.Close();
+    } catch (const BackupError& e) {
+        removeCopy();
+        throw BackupError(ofTheFile(e.what()));
     } catch (...) {
         removeCopy();
         throw;

@@ -47,7 +47,9 @@ void BuildDatabase(const std::string& file, const sql::ConnectionProperties& pro
     try {
         BuildDatabaseFile(file, props, build);
     } catch (const sql::DbError& e) {
-        throw DemoError(file + ": " + e.Description());
+        // named once: most descriptions name the file already
+        const std::string why = e.Description();
+        throw DemoError(why.find(file) != std::string::npos ? why : file + ": " + why);
     }
     sql::KeepPrivate(file);
 }

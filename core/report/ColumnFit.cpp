@@ -46,23 +46,9 @@ const std::vector<qreal>& Words(const ColumnNeeds& c, ColumnFit& fit) {
 }  // namespace
 
 // A pack text, a book number or a code is not cut while a smaller type
-// holds it.
+// holds it, nor while a long text beside it can give room by wrapping.
 void EveryTextWhole(const ColumnNeeds& c, const TypeWidths& type, ColumnFit& fit) {
     fit.least = c.need;
-    fit.scale = type.Largest(fit.least, kSmallest, c.avail);
-}
-
-// Beyond that a short text that does not say which row it is keeps up to
-// kShortLetters; longer (a remark of a hundred letters) it is cut rather
-// than sending the table onto a wider page.
-void ShortTextsKeepTheirLetters(const ColumnNeeds& c, const TypeWidths& type, ColumnFit& fit) {
-    const qreal shortRoom = type.Letter() * kShortLetters + kColumnPad;
-    for (size_t i = 0; i < c.need.size(); ++i)
-        if (Short(c, i)) {
-            fit.least[i] = std::min(c.need[i], std::max(c.share[i], shortRoom));
-            // whether the room it keeps holds it in the smallest type
-            if (type.In(fit.least[i], kSmallest) < type.In(c.need[i], kSmallest)) fit.cuts = true;
-        }
     fit.scale = type.Largest(fit.least, kSmallest, c.avail);
 }
 
@@ -72,6 +58,21 @@ void LongTextsWrap(const ColumnNeeds& c, const TypeWidths& type, ColumnFit& fit)
     for (size_t i = 0; i < c.need.size(); ++i)
         if (c.wraps[i])
             fit.least[i] = std::min(c.need[i], std::max({word[i], c.caption[i], reads}));
+    fit.scale = type.Largest(fit.least, kSmallest, c.avail);
+    fit.wraps = fit.scale.has_value();
+}
+
+// Beyond that, with the long texts wrapped, a short text that does not say
+// which row it is keeps up to kShortLetters; longer (a remark of a hundred
+// letters) it is cut rather than sending the table onto a wider page.
+void ShortTextsKeepTheirLetters(const ColumnNeeds& c, const TypeWidths& type, ColumnFit& fit) {
+    const qreal shortRoom = type.Letter() * kShortLetters + kColumnPad;
+    for (size_t i = 0; i < c.need.size(); ++i)
+        if (Short(c, i)) {
+            fit.least[i] = std::min(c.need[i], std::max(c.share[i], shortRoom));
+            // whether the room it keeps holds it in the smallest type
+            if (type.In(fit.least[i], kSmallest) < type.In(c.need[i], kSmallest)) fit.cuts = true;
+        }
     fit.scale = type.Largest(fit.least, kSmallest, c.avail);
     fit.wraps = fit.scale.has_value();
 }
@@ -93,7 +94,7 @@ void TextsWrapToTheirWords(const ColumnNeeds& c, const TypeWidths& type, ColumnF
 ColumnFit FitColumns(const ColumnNeeds& c, const TypeWidths& type) {
     ColumnFit fit;
     for (auto step :
-         {EveryTextWhole, ShortTextsKeepTheirLetters, LongTextsWrap, TextsWrapToTheirWords}) {
+         {EveryTextWhole, LongTextsWrap, ShortTextsKeepTheirLetters, TextsWrapToTheirWords}) {
         step(c, type, fit);
         if (fit.scale) break;
     }

@@ -15,11 +15,13 @@
 // than the page holds, the steps are tried in order until one holds the
 // table:
 // 1. every text whole on its line, in type down to kSmallest;
-// 2. a short text that does not say which row it is (a remark) keeps
-//    kShortLetters and is cut beyond that;
-// 3. the long texts of words (descriptions, names) give their room and wrap
+// 2. the long texts of words (descriptions, names) give their room and wrap
 //    under their column, down to a width that still reads (kLongLetters, or
-//    their longest word), in type as large as that leaves;
+//    their longest word), in type as large as that leaves; every short text
+//    (a pack, a book number, a code, an amount) stays whole;
+// 3. only then a short text that does not say which row it is (a remark)
+//    keeps kShortLetters and is cut beyond that, the long texts still
+//    wrapped;
 // 4. the page is too narrow (the table "overflows": the viewer sets it on a
 //    wider page): the texts that wrap go down to their longest word, in type
 //    down to kSmallestWrapped, and then the short texts that do not say
@@ -99,8 +101,8 @@ struct ColumnFit {
 
 // The steps, in order; each sets fit.scale where it holds the table.
 void EveryTextWhole(const ColumnNeeds& c, const TypeWidths& type, ColumnFit& fit);
-void ShortTextsKeepTheirLetters(const ColumnNeeds& c, const TypeWidths& type, ColumnFit& fit);
 void LongTextsWrap(const ColumnNeeds& c, const TypeWidths& type, ColumnFit& fit);
+void ShortTextsKeepTheirLetters(const ColumnNeeds& c, const TypeWidths& type, ColumnFit& fit);
 void TextsWrapToTheirWords(const ColumnNeeds& c, const TypeWidths& type, ColumnFit& fit);
 
 // The steps in order, up to the first that holds the table.

@@ -79,8 +79,10 @@ bool PartFile::Create() {
                 .arg(target.fileName())
                 .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QChar('0'));
         part_ = target.dir().absoluteFilePath(name);
+        // the owner's alone, whatever the umask (Keep gives a replaced
+        // file's mode back)
         fd_ = ::open(QFile::encodeName(part_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                     0666);
+                     0600);
         if (fd_ < 0 && errno != EEXIST) {
             errno_ = errno;
             part_.clear();
@@ -118,6 +120,15 @@ bool PartFile::TargetChanged() const {
 }
 
 bool PartFile::Keep() {
+    // A replaced file keeps its mode (one the operator made readable to
+    // others stays so); a new one is the owner's alone, as the program's
+    // files are.
+    struct stat earlier {};
+    if (::stat(QFile::encodeName(target_).constData(), &earlier) == 0 && S_ISREG(earlier.st_mode) &&
+        ::chmod(QFile::encodeName(part_).constData(), earlier.st_mode & 07777) != 0) {
+        errno_ = errno;
+        return false;
+    }
     if (::rename(QFile::encodeName(part_).constData(), QFile::encodeName(target_).constData()) !=
         0) {
         errno_ = errno;

@@ -53,10 +53,31 @@ void ReportViewer::SetUpPage(QPagedPaintDevice& device) const {
     device.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
 }
 
+namespace {
+// The folder the operator's last export went to, for every report window of
+// the program while it runs.
+QString& LastExport() {
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
+QString ReportViewer::LastExportFolder() {
+    return LastExport();
+}
+
+void ReportViewer::RememberExportFolder(const QString& folder) {
+    LastExport() = folder;
+}
+
+// Where the last export went, else the Documents folder where there is one,
+// else the home folder: never the program's working folder (the file
+// dialog's own choice for a folder that does not exist).
 QString ReportViewer::ExportFolder() const {
     if (!exportFolder_.isEmpty()) return exportFolder_;
+    if (const QString& last = LastExport(); !last.isEmpty() && QDir(last).exists()) return last;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
 // A message that does not wait for its answer: it stays in front of the
@@ -199,7 +220,7 @@ void ReportViewer::AskToReplace() {
     ticker_->stop();
     QWidget* over = window();
     auto* box = new QMessageBox(
-        QMessageBox::Question, o.path.isEmpty() ? "Print" : "Export",
+        QMessageBox::Question, o.Printer() ? "Print" : "Export",
         o.path + " was written meanwhile, after you chose it. Do you want to replace it?",
         QMessageBox::Yes | QMessageBox::No, over ? over : this);
     box->setDefaultButton(QMessageBox::No);
@@ -380,7 +401,9 @@ void ReportViewer::ExportReport() {
         this, "Export", QDir(ExportFolder()).filePath(name), "PDF (*.pdf)");
     if (!self) return;
     ViewerKeyboardBack(*this, had);
-    if (path.isEmpty() || doing_.state == State::Empty) return;
+    if (path.isEmpty()) return;
+    RememberExportFolder(QFileInfo(path).absolutePath());
+    if (doing_.state == State::Empty) return;
     auto out = std::make_unique<Output>();
     if (!OpenFile(*out, path)) return;
     Request(std::move(out));

@@ -33,6 +33,7 @@
 #include "core/report/PrintRun.h"
 #include "core/report/Render.h"
 #include "core/sql/Freeing.h"
+#include "core/sql/LockWait.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
 
 namespace report {
@@ -693,9 +694,21 @@ void ReportViewer::EndFollow(FollowEnd end, const std::string& why) {
     if (!f) return;
     f->work.reset();
     if (!doing_.PrintAsked() && doing_.state == State::Shown) HideProgress();
-    if (f->ended)
-        QTimer::singleShot(0, QCoreApplication::instance(),
-                           [ended = std::move(f->ended), end, why] { ended(end, why); });
+    if (f->ended) TellFollowEnded(std::move(f->ended), end, why, 0);
+}
+
+// What the caller does at the end (a note shown, a list read again) waits
+// while a save of the window's thread waits for the write lock or holds
+// it: a note's box would keep the lock until it is answered.
+void ReportViewer::TellFollowEnded(FollowEnded ended, FollowEnd end, std::string why, int afterMs) {
+    QTimer::singleShot(afterMs, QCoreApplication::instance(),
+                       [ended = std::move(ended), end, why = std::move(why)]() mutable {
+                           if (sql::WriteUnderWayHere()) {
+                               TellFollowEnded(std::move(ended), end, std::move(why), 50);
+                               return;
+                           }
+                           ended(end, why);
+                       });
 }
 
 // Stops what follows the report: one not yet started is dropped untold;

@@ -172,10 +172,15 @@ class ReportViewer : public QWidget {
     int CurrentPage() const;
     QString PageCounterText() const;
 
-    // Where the export dialog opens: the user's documents folder unless a
-    // folder is set.
+    // Where the export dialog opens, unless a folder is set here: the
+    // folder the operator's last export went to (in any report window while
+    // the program runs), else the user's documents folder where it exists,
+    // else the home folder.
     QString ExportFolder() const;
     void SetExportFolder(const QString& folder) { exportFolder_ = folder; }
+    // The folder of the last export, for every report window ("" forgets it).
+    static QString LastExportFolder();
+    static void RememberExportFolder(const QString& folder);
 
     // Draws the report's pages on a printer as set up (a real one, a PDF)
     // with "Page n of m" under each page, as the screen draws them
@@ -328,6 +333,7 @@ class ReportViewer : public QWidget {
     void StartFollow();
     void FollowTick();
     void EndFollow(FollowEnd end, const std::string& why);
+    static void TellFollowEnded(FollowEnded ended, FollowEnd end, std::string why, int afterMs);
     void StopFollow(const std::string& why);
     std::shared_ptr<Follow> follow_;       // work after the report, waiting or under way
     std::function<void()> whenCancelled_;  // the run under way's, see WhenCancelled

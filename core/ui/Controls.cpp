@@ -15,6 +15,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/sql/LockWait.h"
 #include "core/sql/Value.h"
 #include "core/ui/Clock.h"
 #include "core/ui/DataGrid.h"
@@ -253,6 +254,11 @@ CommandButton::CommandButton(QWidget* parent, const char* name, const QString& c
     // walks on, and a button takes Enter only when it has the keyboard.
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] {
+        // One action at a time: a press that reaches a button while a save
+        // waits for the write lock (an access key's click, which comes a
+        // moment after the key, from a timer the wait runs) would run inside
+        // that save. The box over the windows says what is waited for.
+        if (sql::WaitUnderWayHere()) return;
         bool confirmed = true;
         RunHandler(this, [&] { confirmed = ConfirmCellBeingTyped(*this); });
         if (confirmed) RunHandler(this, Click);

@@ -167,6 +167,23 @@ bool DataCombo::SettleText(std::string_view keyColumn) {
     return false;
 }
 
+bool DataCombo::TakeTypedText(std::string_view keyColumn) {
+    if (!typed_ || displayColumn_ >= Cols()) return false;
+    const std::string text = Text();
+    const std::string_view typed = TrimBlanks(text);
+    if (typed.empty()) return false;
+    const int key = keyColumn.empty() ? -1 : FindColumn(keyColumn);
+    for (const int col : {displayColumn_, key}) {
+        if (col < 0) continue;
+        for (int r = 0; r < Rows(); ++r)
+            if (SameName(TrimBlanks(model_->CellView(r, col)), typed)) {
+                ChooseRow(r);
+                return true;
+            }
+    }
+    return false;
+}
+
 std::string ListEntryRefusal(DataCombo& combo, std::string_view boxName,
                              std::string_view keyColumn) {
     if (combo.SettleText(keyColumn)) return {};
@@ -418,6 +435,12 @@ void DataCombo::focusOutEvent(QFocusEvent* e) {
     if (passing) ++passing_;
     QComboBox::focusOutEvent(e);
     if (passing) --passing_;
+    // Qt takes a typed name as a pick only as the list spells it; in
+    // another case or with blanks around it the name is the same choice,
+    // with the same consequences. The box's own list opening, or another
+    // program's window, is no leaving.
+    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+        TakeTypedText();
     RunHandler(this, LostFocus);
 }
 

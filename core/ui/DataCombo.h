@@ -19,7 +19,8 @@ namespace ui {
 // columns. Choosing a row puts the value of its display column into the text
 // and makes that row's values the combo's values (read by column name).
 // Typing changes the text; a typed text equal to a row's display value (case
-// and trailing blanks aside) makes that row the chosen one without RowChosen.
+// and outer blanks aside) makes that row the chosen one, and leaving the box
+// then takes it as a pick from the list (RowChosen), whatever its case.
 class DataCombo : public QComboBox, public KeyEvents, public FocusEvents {
     Q_OBJECT
   public:
@@ -91,6 +92,13 @@ class DataCombo : public QComboBox, public KeyEvents, public FocusEvents {
     // text, or one naming no row, forgets the chosen values; false for the
     // latter.
     bool SettleText(std::string_view keyColumn = {});
+    // A text the operator typed (Typed()) that names a row (its display
+    // value, case and outer blanks aside) is chosen as a pick from the list
+    // is: the row's text, values and RowChosen. Leaving the box does this;
+    // a window whose Save may be pressed by its key with the keyboard still
+    // in the box does it first, and takes the value of `keyColumn` (a typed
+    // code) too. False when nothing is typed or the text names no row.
+    bool TakeTypedText(std::string_view keyColumn = {});
 
     // The list's own position (MoveFirst / MoveLast after a fill).
     int ListRow() const { return listRow_; }

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/ui/ChildFrame.h"
 #include "core/ui/DataCombo.h"
 #include "core/ui/Program.h"
 
@@ -59,6 +60,12 @@ class GridDelegate : public QStyledItemDelegate {
     // would otherwise queue a second commit of an editor the grid has closed
     // already (Enter), or move to the next cell on its own (Tab).
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The keyboard went to another window of the window area: the cell
+        // stays open with its typing as it was (the delegate would write it
+        // and close the editor, and the keyboard would come back to some
+        // other control). Coming back, the window gives the keyboard back
+        // to the editor, and the typing goes on.
+        if (event->type() == QEvent::FocusOut && LeftForAnotherWindow(watched, event)) return true;
         if (grid_ && grid_->EditorEvent(watched, event)) return true;
         const bool taken = QStyledItemDelegate::eventFilter(watched, event);
         // The editor has written its text back by now (a click elsewhere
@@ -83,6 +90,21 @@ class GridDelegate : public QStyledItemDelegate {
     }
 
   private:
+    static bool LeftForAnotherWindow(QObject* watched, QEvent* event) {
+        auto* editor = qobject_cast<QWidget*>(watched);
+        if (!editor || static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+            return false;
+        QMdiSubWindow* own = ChildFrameOf(editor);
+        if (!own) return false;
+        QWidget* to = QApplication::focusWidget();
+        if (to == editor) return false;
+        // No control holds the keyboard: the window stopped being the
+        // active one, which takes it from its control.
+        if (!to) return !(own->windowState() & Qt::WindowActive);
+        QMdiSubWindow* other = ChildFrameOf(to);
+        return other && other != own && other->mdiArea() == own->mdiArea();
+    }
+
     bool IsButton(const QModelIndex& index) const {
         return index.isValid() && index.column() < grid_->Cols() &&
                (grid_->ColumnButton(index.column()) || grid_->ColumnDropDown(index.column()));

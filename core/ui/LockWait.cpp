@@ -31,10 +31,10 @@ sql::LockWaitEnd WaitForWriteLock(const sql::LockWaitRequest& request) {
     }
     QDialog box(QApplication::activeWindow());
     box.setObjectName("frmLockWait");
-    box.setWindowTitle("Waiting for the shop's database");
+    box.setWindowTitle(QString::fromStdString("Waiting for " + request.what));
     box.setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(&box);
-    auto* text = new QLabel(QString::fromStdString(sql::LockWaitingText()), &box);
+    auto* text = new QLabel(QString::fromStdString(sql::LockWaitingText(request.what)), &box);
     text->setWordWrap(true);
     text->setMinimumWidth(420);
     layout->addWidget(text);
@@ -49,9 +49,15 @@ sql::LockWaitEnd WaitForWriteLock(const sql::LockWaitRequest& request) {
     bool timedOut = false;
     QTimer tries;
     tries.setInterval(kTryEveryMs);
+    // The box's own loop is the one level above this.
+    const int ownLevel = QThread::currentThread()->loopLevel() + 1;
     QObject::connect(&tries, &QTimer::timeout, &box, [&] {
         if (!box.isVisible()) return;  // already answered
-        if (request.tryTake()) {
+        // A box or dialog opened above this one (a message shown meanwhile)
+        // waits for a person: the lock is not taken under it, or it would be
+        // held until the person answers. The try comes again after it.
+        const bool innermost = QThread::currentThread()->loopLevel() == ownLevel;
+        if (innermost && request.tryTake()) {
             box.accept();
         } else if (waited.elapsed() >= request.timeoutMs) {
             timedOut = true;

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <utility>
 #include <vector>
 
@@ -11,7 +12,9 @@ namespace ui {
 
 class StopOnlyInput::Filter : public QObject {
   public:
-    explicit Filter(QWidget* stop) : stop_(stop) { qApp->installEventFilter(this); }
+    explicit Filter(QWidget* stop) : stop_(stop), modalBefore_(QApplication::activeModalWidget()) {
+        qApp->installEventFilter(this);
+    }
     ~Filter() override {
         qApp->removeEventFilter(this);
         for (auto& [to, e] : held_)
@@ -22,14 +25,14 @@ class StopOnlyInput::Filter : public QObject {
 
   protected:
     bool eventFilter(QObject* to, QEvent* e) override {
-        if (!Held(to, e->type()) || OnStop(to, e)) return false;
+        if (!Held(to, e) || OnStop(to, e) || InBoxOpenedSince(to)) return false;
         held_.emplace_back(to, std::unique_ptr<QEvent>(e->clone()));
         return true;
     }
 
   private:
-    static bool Held(QObject* to, QEvent::Type t) {
-        switch (t) {
+    static bool Held(QObject* to, const QEvent* e) {
+        switch (e->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
             case QEvent::MouseButtonDblClick:
@@ -44,8 +47,10 @@ class StopOnlyInput::Filter : public QObject {
             case QEvent::TabletPress:
             case QEvent::TabletRelease:
                 return true;
-            case QEvent::Close:  // the desktop's close of a window, not one the program sends
-                return to->isWindowType();
+            case QEvent::Close:
+                // the desktop's close of a window, not one the program sends
+                // (a box that its own button or its limit closes)
+                return to->isWindowType() && e->spontaneous();
             default:
                 return false;
         }
@@ -60,7 +65,18 @@ class StopOnlyInput::Filter : public QObject {
         return mouse &&
                stop_->rect().contains(stop_->mapFromGlobal(mouse->globalPosition()).toPoint());
     }
+    // Input for a modal box opened while the run goes on (the wait for a
+    // till's or the shop's lock, a message): it is the box's, and the run
+    // goes on only once the box is answered, so it is never held.
+    bool InBoxOpenedSince(QObject* to) const {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || box == modalBefore_) return false;
+        if (to->isWindowType()) return box->windowHandle() == to;
+        auto* w = qobject_cast<QWidget*>(to);
+        return w && (w == box || box->isAncestorOf(w));
+    }
     QPointer<QWidget> stop_;
+    QPointer<QWidget> modalBefore_;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
 };
 

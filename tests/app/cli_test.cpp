@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -340,6 +341,9 @@ TEST_F(CliTest, CreateTillSendsToTheTillItMade) {
         Result r = Cli({"create-till", big, "--send"});
         EXPECT_EQ(r.code, 2) << r.out;
         EXPECT_NE(r.err.find("0 to 9"), std::string::npos) << r.err;
+        // the reason alone, not buried under the usage text
+        EXPECT_EQ(r.err.find("usage:"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.out.find("Sent the item list"), std::string::npos) << r.out;
         EXPECT_FALSE(
             QDir(Dir("data") + "/Counter" + QString::number(QString(big).toInt())).exists());
@@ -625,9 +629,37 @@ TEST_F(CliShopTest, WhatIsNoSoundShopDatabaseIsRefused) {
         EXPECT_EQ(r.code, 1) << c.file;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "") << c.file;
+        // the file named, never the tool's own copy of it
+        EXPECT_EQ(r.err.find(".copy-"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(Restore()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.file), std::string::npos) << r.err;
     }
     EXPECT_TRUE(SafetyFiles(Restore()).isEmpty());
     EXPECT_TRUE(Bytes(ShopFile()) == before) << "the shop database changed";
+}
+
+// The demo shop made again while the program has the shop open (its
+// connection in the program's journal mode, reading): the tool says that
+// the program has the shop open and what to do, not SQLite's words, and the
+// shop stays as it was.
+TEST_F(CliShopTest, ADemoOverAShopTheProgramHasOpenSaysSo) {
+    sqlite3* program = nullptr;
+    ASSERT_EQ(sqlite3_open(ShopFile().c_str(), &program), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(program, "PRAGMA journal_mode=WAL; select count(*) from Department",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    Result r = Run({"--settings", settingsFile_, "--data", Dir("data"), "demo", "--force"}, {},
+                   {{"BACKOFFICE_ADMIN_PASSWORD", "demo-pass-1"}});
+    sqlite3_close(program);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.err.find("The database " + ShopFile() +
+                         " is not replaced: the back-office program (or another backoffice-cli "
+                         "command) has it open: close the program"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("database is locked"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("journal mode"), std::string::npos) << r.err;
+    EXPECT_EQ(Departments(), kOne);
 }
 
 // A damaged shop database does not block its own restore: its file is kept

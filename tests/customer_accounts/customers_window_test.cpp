@@ -265,6 +265,45 @@ TEST_F(CustomerWindowTest, ASavedCustomerKeepsAnotherComputersChangeAndItsTrueBa
     }
 }
 
+// Two office computers on one shop: customer 102, picked here, is deleted
+// on the other computer; picked again from this window's list, it is said
+// to be gone, and a Save that follows (the name typed over or not) never
+// writes it back under its code.
+TEST_F(CustomerWindowTest, ACustomerSaidToBeGoneIsNeverSavedBack) {
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "its name typed over" : "as shown");
+        Exec("delete from Customer where SupplierID = 102");
+        Exec("delete from Parties where PCode = '102'");
+        AddCustomer(102, "Bilal Traders", "35202-2");
+        w->ResetForm();
+        w->AdoSupplier.Refresh();
+        Pick("102");
+        ASSERT_EQ(w->SupplierId.Text(), "102");
+        auto other = fixtures::OpenAgain(*db);
+        other->Execute("delete from Customer where SupplierID = 102");
+        prompt.Clear();
+        Pick("102");
+        ASSERT_EQ(prompt.Count(), 1);
+        EXPECT_EQ(prompt.Last().text,
+                  "Customer 102 was deleted in another window or on another computer after this "
+                  "window's list was read: the list is read again.");
+        if (typed) w->SupplierName.SetText("Bilal Traders renamed");
+        for (int save = 0; save < 2; ++save) {
+            prompt.Clear();
+            w->btnSave_Click();
+            EXPECT_EQ(One("select count(*) from Customer where SupplierID = 102"), "0");
+            EXPECT_TRUE(std::any_of(prompt.shown.begin(), prompt.shown.end(),
+                                    [](const ui::Shown& m) {
+                                        return m.text.find(
+                                                   "Customer 102 was deleted in another "
+                                                   "window or on another computer") !=
+                                               std::string::npos;
+                                    }))
+                << (prompt.Count() ? prompt.Last().text : "");
+        }
+    }
+}
+
 // Two office computers on one shop: this window's list was read before the
 // other computer changed customer 101's phone and address. Picking 101 from
 // that list does not fill the boxes with the old values (a Save would then

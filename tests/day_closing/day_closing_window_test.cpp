@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +29,7 @@
 #include "core/sql/ForwardingConnection.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Clock.h"
+#include "core/ui/LockWait.h"
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
 #include "fixtures/DayClosingShop.h"
@@ -704,6 +707,98 @@ TEST_F(DailyTransferTest, NoTimerRunsInsideTheOfficesTransaction) {
     timer.stop();
     EXPECT_GT(timerTicks, 0);
     EXPECT_EQ(timerMaxDepth, 0);
+}
+
+// Post lets only Stop take input while the bills go. Another office
+// computer holds the shop's write lock, or counter 1 its till's, as the
+// clerk presses Post: the wait's box shows, and Cancel, Esc or the other
+// letting go each end it. Post ends and says what happened in plain words
+// (the till's lock named as its counter's); no lock of the run is left
+// held: the shop and the till each take a write at once; a bill is posted
+// once or not at all.
+TEST_F(DailyTransferTest, APostThatWaitsForALockEndsWhateverTheClerkDoes) {
+    ui::WriteLockWaitOnScreen onScreen;
+    enum class Lock { Shops, Tills };
+    enum class End { Cancel, Esc, OtherLetsGo };
+    struct Case {
+        Lock lock;
+        End end;
+        const char* said;
+    } cases[] = {
+        {Lock::Shops, End::Cancel, "Waiting for the shop's database was cancelled"},
+        {Lock::Shops, End::OtherLetsGo, "Counter 1 (Counter1): 1 posted"},
+        {Lock::Tills, End::Cancel,
+         "Waiting for the till database of counter Counter1 was cancelled"},
+        {Lock::Tills, End::Esc, "Waiting for the till database of counter Counter1 was cancelled"},
+        {Lock::Tills, End::OtherLetsGo, "Counter 1 (Counter1): 1 posted"},
+    };
+    auto* shopFile = dynamic_cast<sql::SqliteConnection*>(session.MainConnection.get());
+    ASSERT_NE(shopFile, nullptr);
+    QApplication::setActiveWindow(w.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        {
+            auto t1 = tills.Open(1);
+            t1->Execute("delete from BillDetail");
+            t1->Execute("delete from BillMaster");
+            AddTillBill(*t1, 1, 1, 1, 30, 0, {{100, 3, 10, 8}});
+        }
+        Main().Execute("delete from BillDetail");
+        Main().Execute("delete from BillMaster");
+        std::unique_ptr<sql::Connection> other;
+        if (c.lock == Lock::Shops)
+            other = fixtures::OpenAgain(*shopFile);
+        else
+            other = tills.Open(1);
+        other->BeginTrans();
+        w->CounterList->SetText("1");
+        prompt.Clear();
+        std::string boxText;
+        QPointer<QWidget> answered;
+        QTimer look;
+        // every wait the run comes to (the bills, the till checks after
+        // them) is answered the same way
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box->objectName() != "frmLockWait" || box == answered) return;
+            answered = box;
+            if (boxText.empty())
+                for (QLabel* l : box->findChildren<QLabel*>()) boxText += l->text().toStdString();
+            if (c.end == End::Cancel)
+                QTest::mouseClick(box->findChild<QPushButton*>("cmdCancelWait"), Qt::LeftButton);
+            else if (c.end == End::Esc)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (other->TransactionDepth() > 0)
+                other->CommitTrans();
+        });
+        look.start(5);
+        QTest::mouseClick(w->cmdEndDay, Qt::LeftButton);
+        look.stop();
+        if (other->TransactionDepth() > 0) other->RollbackTrans();
+        EXPECT_NE(boxText.find(c.lock == Lock::Shops ? "Waiting for the shop's database"
+                                                     : "Waiting for the till database of "
+                                                       "counter Counter1"),
+                  std::string::npos)
+            << boxText;
+        std::string shown;
+        for (const ui::Shown& m : prompt.shown) shown += m.text + "\n";
+        EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+        for (const char* words : {"database is locked", "more than", "-2147467259"})
+            EXPECT_EQ(shown.find(words), std::string::npos) << shown;
+        EXPECT_FALSE(w->Walking());
+        const bool posted = c.end == End::OtherLetsGo;
+        EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{posted ? "1" : "0"});
+        {
+            auto t1 = tills.Open(1);
+            EXPECT_EQ(RowsOf(*t1, "select count(*) from BillMaster where post=1"),
+                      Rows{posted ? "1" : "0"});
+            t1->BeginTrans();  // the till's lock is free
+            t1->RollbackTrans();
+        }
+        auto shop = fixtures::OpenAgain(*shopFile);
+        shop->BeginTrans();  // the shop's lock is free
+        shop->RollbackTrans();
+    }
 }
 
 TEST_F(DailyTransferTest, PostWithAnUnreachableCounterOrARefusedBillSaysSo) {

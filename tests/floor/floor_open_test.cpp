@@ -16,6 +16,7 @@
 #include "core/report/frmPrint.h"
 #include "core/ui/Keys.h"
 #include "fixtures/HeldLists.h"
+#include "fixtures/PdfText.h"
 #include "fixtures/ShopDb.h"
 #include "floor/FloorOpen.h"
 #include "rules/StockLedger.h"
@@ -531,6 +532,42 @@ TEST_F(FloorPrintTest, PrintsThePrintableLinesWithTheShopAndTheCheck) {
     EXPECT_TRUE(text.contains("Document No. 7000001")) << text.toStdString();
     EXPECT_FALSE(text.contains("Purchase Order")) << text.toStdString();
     EXPECT_FALSE(text.contains("Order No.")) << text.toStdString();
+}
+
+// A floor document of descriptions as long as the column holds (250
+// letters, in two scripts) beside the widest packs: the descriptions wrap,
+// every pack prints whole, read back from the PDF.
+TEST_F(FloorPrintTest, APackPrintsWholeBesideADescriptionThatWraps) {
+    const std::vector<std::string> latin = {"Fresh", "Whole", "Milk", "Full",
+                                            "Cream", "Long",  "Life", "Carton"};
+    const std::vector<std::string> mixed = {"Yoghurt", "\u0644\u0628\u0646",       "Plain",
+                                            "Set",     "\u0637\u0627\u0632\u062c", "Cup"};
+    const std::string descriptions[] = {fixtures::LongDescription(250, latin),
+                                        fixtures::LongDescription(250, mixed),
+                                        fixtures::LongDescription(180, latin)};
+    const std::vector<std::string>& packs = fixtures::WidestPacks();
+    for (int r = 1; r <= 3; ++r) {
+        const long long barcode = 8901234500030LL + r;
+        AddItem(barcode, descriptions[r - 1], 9999999.99, 9999999.99, "-", "144");
+        Exec(
+            "insert into PODetail (PoNo, Types, R, BarCode, Qty, Cost, Price, FreeQty, Discount, "
+            "P) values (7000001, 5, " +
+            std::to_string(r + 1) + ", " + std::to_string(barcode) +
+            ", 999999999, 9999999.99, 9999999.99, 0, 0, '" + packs[r % 2] + "')");
+    }
+    Open(*w, "7000001");
+    w->BtnPrint_Click();
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    const QString path = QString::fromStdString(fixtures::Folder() + "/floor_long.pdf");
+    ASSERT_TRUE(v->CRV->ExportPdf(path));
+    fixtures::KeepForLooking(path, "floor_long_description.pdf");
+    const QString text = fixtures::PdfLayoutText(path);
+    EXPECT_EQ(text.count(QString::fromStdString(packs[1])), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QString::fromStdString(packs[0])), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
+    const QString last = QString::fromStdString(descriptions[0]).section(' ', -1);
+    EXPECT_TRUE(text.contains(last)) << last.toStdString() << "\n" << text.toStdString();
 }
 
 TEST_F(FloorPrintTest, NothingPrintableSaysSoAfterTheCheck) {

@@ -295,6 +295,50 @@ TEST_F(GrnPrintTest, TheNotePrintsItsSavedDiscountNetAndDate) {
     }
 }
 
+// A note whose items have descriptions as long as the column holds (250
+// letters, in two scripts) and the widest packs: the descriptions wrap,
+// every pack prints whole beside them, read back from the PDF.
+TEST_F(GrnPrintTest, APackPrintsWholeBesideADescriptionThatWraps) {
+    const std::vector<std::string> latin = {"Chicken", "Tikka", "Masala", "Spice",
+                                            "Mix",     "Hot",   "Family", "Pack"};
+    const std::vector<std::string> mixed = {
+        "Dates", "\u062a\u0645\u0631", "Ajwa", "Premium", "\u0645\u062f\u064a\u0646\u0629", "Box"};
+    const std::string descriptions[] = {fixtures::LongDescription(250, latin),
+                                        fixtures::LongDescription(250, mixed),
+                                        fixtures::LongDescription(200, latin)};
+    const std::vector<std::string>& packs = fixtures::WidestPacks();
+    rules::goods_received::GrnDocument d = grntest::SampleNote();
+    d.header.grnNo = "4000003";
+    d.header.grnDate = QDate(2026, 3, 9);
+    d.header.poNo = "0";
+    d.lines.clear();
+    for (int r = 0; r < 3; ++r) {
+        fixtures::ItemRow item;
+        item.barcode = 8964000123460 + r;
+        item.description = descriptions[r];
+        item.cost = 9999999.99;
+        item.price = 9999999.99;
+        item.packing = packs[(r + 1) % 2];
+        fixtures::Shop(*session.MainConnection).AddItem(item);
+        d.lines.push_back(grntest::Line(r, std::to_string(item.barcode), "999999", "0", "999999",
+                                        "0", "9999999.99", "9999999.99", "9999989990.00"));
+    }
+    const rules::goods_received::GrnSaveResult saved =
+        rules::goods_received::Save(*session.MainConnection, d, QDate(2026, 3, 9));
+    ASSERT_EQ(saved.number, "4000003");
+    goods_received::PrintRequest r{1, 4000003, false, false, "", ""};
+    ASSERT_EQ(goods_received::PrintNote(session, r), "");
+    const QString path = QString::fromStdString(fixtures::Folder() + "/grn_long.pdf");
+    ASSERT_TRUE(session.reports->OpenViewer()->CRV->ExportPdf(path));
+    fixtures::KeepForLooking(path, "grn_long_description.pdf");
+    const QString text = fixtures::PdfLayoutText(path);
+    EXPECT_EQ(text.count(QString::fromStdString(packs[1])), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QString::fromStdString(packs[0])), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
+    const QString last = QString::fromStdString(descriptions[0]).section(' ', -1);
+    EXPECT_TRUE(text.contains(last)) << last.toStdString() << "\n" << text.toStdString();
+}
+
 // A note whose net is made of more than its total and its discount (a sales
 // tax and a deduction saved with it by another station): every amount the
 // net is made of prints between the total and the net, so that the print

@@ -12,6 +12,7 @@
 #include "core/sql/DbError.h"
 #include "core/ui/Keys.h"
 #include "core/ui/WindowRoutines.h"
+#include "fixtures/GridOperator.h"
 #include "fixtures/HeldLists.h"
 #include "fixtures/Shop.h"
 #include "goods_received/GrnTestShop.h"
@@ -327,6 +328,28 @@ TEST_F(GrnWindowTest, PickingASupplierOffersItsLatestOrderOnly) {
     ASSERT_TRUE(w->Supplier.ChooseRowWhere("SupplierName", "Nobody"));
     EXPECT_EQ(w->PoNo.Text(), "");
     EXPECT_EQ(prompt.Count(), 0);
+}
+
+// A supplier whose only order is received already: chosen, with a Book No
+// typed, Save says that an open order is missing (the note takes its number
+// from the order it receives), not that the supplier is; nothing is saved.
+TEST_F(GrnWindowTest, SavingWithoutAnOpenOrderSaysTheOrderIsMissing) {
+    AddOrder(7000001, 7, 45, 0, {{100, 10, 0, 0, 4.5, 0}}, "03/05/2011", 7000001);
+    auto w = NewWindow();
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    ASSERT_TRUE(w->Supplier.ChooseRowWhere("SupplierName", "Zenith"));
+    EXPECT_EQ(w->GrnNo.Text(), "");
+    w->G.setFocus();
+    QTest::keyClicks(&w->G, "55");
+    ASSERT_EQ(w->G.Text(), "55");
+    prompt.Clear();
+    QTest::mouseClick(&w->btnSave, Qt::LeftButton);
+    ASSERT_EQ(prompt.Count(), 1);
+    const std::string said = prompt.Last().text;
+    EXPECT_NE(said.find("no open order is chosen"), std::string::npos) << said;
+    EXPECT_NE(said.find("Po .NO."), std::string::npos) << said;
+    EXPECT_EQ(said.find("choose the supplier"), std::string::npos) << said;
+    EXPECT_EQ(Rows("select count(*) from Purchase"), (std::vector<std::string>{"0"}));
 }
 
 TEST_F(GrnWindowTest, TheOrderListsShowWhatTheirButtonsSay) {

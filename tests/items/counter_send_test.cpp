@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -22,6 +26,7 @@
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/ui/Clock.h"
+#include "core/ui/LockWait.h"
 #include "fixtures/CounterWalks.h"
 #include "fixtures/FailingConnection.h"
 #include "fixtures/Rows.h"
@@ -555,6 +560,81 @@ TEST_F(CounterSendTest, StopDuringACountersItemsRollsThatCounterBackWhole) {
     EXPECT_EQ(RowsOf(*Till(1), bulk), std::vector<std::string>{"300"});
     EXPECT_EQ(RowsOf(*Till(3), bulk), std::vector<std::string>{"300"});
     EXPECT_EQ(RowsOf(*Till(1), pack), RowsOf(*Till(2), pack));
+}
+
+// The refresh lets only Stop take input while it runs. Another office
+// computer holds the shop's write lock, or a counter its till's, as the
+// clerk types 0 into the refresh mode and clicks Refresh: the wait's box
+// shows, and Cancel, Esc or the other letting go each end it; the refresh
+// ends, says what happened in plain words (a till's lock named as its
+// counter's), and leaves no lock held: the other computer writes at once.
+TEST_F(CounterSendTest, ARefreshThatWaitsForALockEndsWhateverTheClerkDoes) {
+    ui::FixedToday today(kToday);
+    ui::WriteLockWaitOnScreen onScreen;
+    enum class Lock { Shops, Tills };
+    enum class End { Cancel, Esc, OtherLetsGo };
+    struct Case {
+        Lock lock;
+        End end;
+        const char* said;  // in the summary or the box after it
+    } cases[] = {
+        {Lock::Shops, End::Cancel, "Waiting for the shop's database was cancelled"},
+        {Lock::Shops, End::Esc, "Waiting for the shop's database was cancelled"},
+        {Lock::Shops, End::OtherLetsGo, "Counter 1 (Counter1): updated"},
+        {Lock::Tills, End::Cancel,
+         "Waiting for the till database of counter Counter1 was cancelled"},
+        {Lock::Tills, End::OtherLetsGo, "Counter 1 (Counter1): updated"},
+    };
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::unique_ptr<sql::Connection> other =
+            c.lock == Lock::Shops ? fixtures::OpenAgain(*db) : Till(1);
+        other->BeginTrans();
+        w->CounterList.setFocus();
+        QTest::keyClick(&w->CounterList, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&w->CounterList, "1");
+        w->dbChange.setFocus();
+        QTest::keyClicks(&w->dbChange, "0");
+        QTest::keyClick(&w->dbChange, Qt::Key_Tab);
+        prompt.Clear();
+        std::string boxText;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box->objectName() != "frmLockWait" || !boxText.empty()) return;
+            for (QLabel* l : box->findChildren<QLabel*>()) boxText += l->text().toStdString();
+            if (c.end == End::Cancel)
+                QTest::mouseClick(box->findChild<QPushButton*>("cmdCancelWait"), Qt::LeftButton);
+            else if (c.end == End::Esc)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                other->CommitTrans();
+        });
+        look.start(5);
+        QTest::mouseClick(&w->cmdCurrentItem, Qt::LeftButton);
+        look.stop();
+        if (other->TransactionDepth() > 0) other->RollbackTrans();
+        EXPECT_NE(boxText.find(c.lock == Lock::Shops ? "Waiting for the shop's database"
+                                                     : "Waiting for the till database of "
+                                                       "counter Counter1"),
+                  std::string::npos)
+            << boxText;
+        std::string shown;
+        for (const ui::Shown& m : prompt.shown) shown += m.text + "\n";
+        EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+        for (const char* words : {"database is locked", "more than", "-2147467259"})
+            EXPECT_EQ(shown.find(words), std::string::npos) << shown;
+        EXPECT_TRUE(w->cmdStop.isHidden());
+        // nothing of the run holds a lock: both take theirs at once
+        auto shop = fixtures::OpenAgain(*db);
+        shop->BeginTrans();
+        shop->RollbackTrans();
+        auto till = Till(1);
+        till->BeginTrans();
+        till->RollbackTrans();
+    }
 }
 
 TEST_F(CounterSendTest, TillsShowsWhichConfiguredCountersOpen) {

@@ -13,6 +13,7 @@
 #include "ItemTestShop.h"
 #include "core/sql/Quote.h"
 #include "core/ui/QtPrompt.h"
+#include "fixtures/BeforeBegin.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/ShopDb.h"
 #include "rules/DocumentLines.h"
@@ -690,6 +691,75 @@ TEST_F(ItemWindowTest, ARowOfAnItemDeletedElsewhereIsSaidAndNotLoaded) {
     ASSERT_EQ(g.Rows(), 2);
     EXPECT_EQ(g.CellText(0, "BARCODE"), "1001");
     EXPECT_EQ(g.CellText(1, "BARCODE"), "1200");
+}
+
+}  // namespace
+
+namespace {
+
+// Two office computers: the item's group deleted on the other one and its
+// number given to a new group (the next new one takes the freed number)
+// while this editor shows the item under the group the clerk chose. The
+// save is refused naming the group the box shows, whether the other
+// computer acts before Save is pressed or as the save's transaction
+// begins; the item stays as it was.
+TEST_F(ItemSaveTest, AnItemIsNeverSavedUnderAGroupThatTookAChosenGroupsNumber) {
+    struct Case {
+        const char* name;
+        const char* there;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"category and section",
+         "delete from Sections where DepartmentID=1 and CategoryID=1; delete from Category where "
+         "DepartmentID=1 and CategoryID=1; insert into Category (CategoryID, CategoryName, "
+         "DepartmentID) values (1, 'Other Cat', 1); insert into Sections (DepartmentID, "
+         "CategoryID, SectionID, SectionName) values (1, 1, 1, 'Other Sec')",
+         "Category 1 \"Rice\" was deleted or changed in another window or on another computer "
+         "after it was chosen here (its number now names \"Other Cat\"): nothing was saved under "
+         "it. Choose the category again."},
+        {"section",
+         "delete from Sections where DepartmentID=1 and CategoryID=1 and SectionID=1; insert "
+         "into Sections (DepartmentID, CategoryID, SectionID, SectionName) values (1, 1, 1, "
+         "'Other Sec')",
+         "Section 1 \"Basmati\" was deleted or changed in another window or on another computer "
+         "after it was chosen here (its number now names \"Other Sec\"): nothing was saved under "
+         "it. Choose the section again."},
+        {"department",
+         "delete from Department where DepartmentID=1; insert into Department (DepartmentID, "
+         "DepartmentName) values (1, '\u0646\u06cc\u0627')",
+         "Department 1 \"Grocery\" was deleted or changed in another window or on another "
+         "computer after it was chosen here (its number now names \"\u0646\u06cc\u0627\"): "
+         "nothing was saved under it. Choose the department again."},
+    };
+    for (const bool atBegin : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (atBegin ? ", as the save begins" : ", before"));
+            SetUp();
+            fixtures::BeforeBegin& gate = fixtures::GateBeforeBegin(session);
+            w = std::make_unique<items::frmItemManager>(session);
+            w->Load();
+            AddItem(1001, "Basmati Rice 5 kg", 986, 1100);
+            ASSERT_TRUE(Load(1001));
+            ASSERT_EQ(w->CategoryId.Text(), "Rice");
+            Choose(w->Names, "Asif");
+            w->Price.SetText("1150");
+            const std::vector<std::string> before = Rows("select * from ITEMS");
+            std::shared_ptr<sql::Connection> other = fixtures::OpenAgain(*db);
+            if (atBegin)
+                gate.AtNextBegin([other, sql = std::string(c.there)] { other->Execute(sql); });
+            else
+                other->Execute(c.there);
+            prompt.Clear();
+            w->btnSave.Press();
+            EXPECT_EQ(gate.Ran(), atBegin ? 1 : 0);
+            EXPECT_EQ(Rows("select * from ITEMS"), before);
+            EXPECT_EQ(prompt.Count(), 1);
+            if (prompt.Count() > 0) {
+                EXPECT_EQ(prompt.Last().text, c.refusal);
+            }
+            EXPECT_EQ(w->Price.Text(), "1150");
+        }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <memory>
 
 #include "MainTestSupport.h"
@@ -12,8 +14,11 @@
 #include "app/main/CounterListener.h"
 #include "app/main/frmMessage.h"
 #include "core/CodePage.h"
+#include "core/sql/sqlite/SqliteConnection.h"
+#include "core/ui/LockWait.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/TempFolder.h"
 
 using maintest::WaitFor;
 
@@ -236,6 +241,54 @@ TEST_F(ListenerTest, TextsArrivingWhileABoxIsOpenShowOneAfterAnother) {
     EXPECT_EQ(nesting.shown[0].text, "first");
     EXPECT_EQ(nesting.shown[1].text, "second");
     EXPECT_EQ(nesting.maxDepth, 1);
+}
+
+// A counter's texts that arrive while a save of this program waits for the
+// shop's write lock, or holds it, wait for the write to end: a box would
+// keep the lock until the clerk answers it. Then each shows in its own
+// "Server" box, in the order received.
+TEST_F(ListenerTest, TextsArrivingWhileASaveWaitsOrWritesShowOnceItHasEnded) {
+    fixtures::TempFolder folder;
+    sql::ConnectionProperties props;
+    props.DataSource = "local";
+    props.InitialCatalog = "shop";
+    const std::string file = folder.File("shop.sqlite");
+    sql::SqliteConnection shop(props, file, true), other(props, file, false);
+    shop.Open();
+    other.Open();
+    shop.Execute("create table Vouchers (VCode int, Amount money)");
+    ui::WriteLockWaitOnScreen onScreen;
+    QTcpSocket* c = Counter();
+    other.BeginTrans();
+    bool sent = false;
+    int shownWhileWaiting = -1;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (sent || !box || box->objectName() != "frmLockWait") return;
+        sent = true;
+        Send(c, "Counter 2: need change");
+        EXPECT_TRUE(WaitFor([&] { return main->TCP1()->WaitingTexts() == 1; }));
+        Send(c, "Counter 2: done");
+        EXPECT_TRUE(WaitFor([&] { return main->TCP1()->WaitingTexts() == 2; }));
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        shownWhileWaiting = prompt.Count();
+        other.CommitTrans();
+    });
+    look.start(5);
+    shop.BeginTrans();
+    look.stop();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(shownWhileWaiting, 0);
+    // the lock held: still waiting
+    shop.Execute("insert into Vouchers values (13, 700)");
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(prompt.Count(), 0);
+    shop.CommitTrans();
+    ASSERT_TRUE(WaitFor([&] { return prompt.Count() >= 2; }));
+    EXPECT_EQ(prompt.shown[0].text, "Counter 2: need change");
+    EXPECT_EQ(prompt.shown[1].text, "Counter 2: done");
+    EXPECT_EQ(prompt.shown[1].title, "Server");
 }
 
 // --- the message window ---

@@ -16,6 +16,7 @@
 #include "core/report/frmPrint.h"
 #include "core/ui/Clock.h"
 #include "core/ui/Keys.h"
+#include "fixtures/GridOperator.h"
 #include "fixtures/HeldLists.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/Shop.h"
@@ -460,6 +461,57 @@ TEST_F(OrderInMainWindowTest, ThePickedItemArrivesInTheAskingWindowOnly) {
     EXPECT_EQ(other.GrdDetails.CellText(0, "Description"), "");
     EXPECT_EQ(session.ItemPickerMode, 0);
     EXPECT_FALSE(picker->isVisible());
+}
+
+// A saved order opened again, with nothing typed but a label count: Ctrl+F4
+// asks about the label counts (which no save keeps), not about lines that
+// are not saved; No keeps the window and its counts. A line typed beside
+// them is asked about as a line.
+TEST_F(OrderInMainWindowTest, CtrlF4AfterOnlyLabelCountsAsksAboutTheLabelCounts) {
+    Exec(
+        "insert into PoMaster (PoNo, Types, SupplierID, GrnNo, PoDate) values "
+        "(4000003, 1, 4, 0, '05/07/2024')");
+    Exec(
+        "insert into PODetail (PoNo, Types, R, BarCode, P, Ctn, Unit, Qty, FreeQty, Cost, Price, "
+        "Discount, ItemCode) values (4000003, 1, 1, 100, '(1x0+4)+0', 0, 4, 4, 0, 40, 60, 0, "
+        "'--'), (4000003, 1, 2, 101, '(1x0+9)+0', 0, 9, 9, 0, 12, 15, 0, '--')");
+    main->mnuPurchaseOrder_Click();
+    ASSERT_EQ(Orders().size(), 1u);
+    frmPurchaseOrder& order = *Orders()[0];
+    ASSERT_TRUE(fixtures::ShowActive(*main));
+    order.BtnNew_Click();
+    order.PoRefresh_Click();
+    ASSERT_TRUE(order.PoNo.ChooseRowWhere("PoNo", "4000003"));
+    ASSERT_EQ(order.GrdDetails.CellText(1, "BarCode"), "101");
+    fixtures::Settle();
+
+    // a label count typed on line 2
+    fixtures::ClickCell(order.GrdDetails, 1, "BarQty");
+    fixtures::TypeKeys(order.GrdDetails, "3");
+    fixtures::PressKey(order.GrdDetails, Qt::Key_Return);
+    ASSERT_EQ(order.GrdDetails.CellText(1, "BarQty"), "3");
+    EXPECT_EQ(order.GrdDetails.CellText(1, "Qty"), "9");
+    prompt.Clear();
+    prompt.answers = {ui::Answer::No};
+    fixtures::PressKeyWith(order.GrdDetails, Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "Only the label counts typed in Bar Code Qty on 1 line changed: they are not "
+              "printed yet, and no save keeps them. Close the window and lose the label counts?");
+    ASSERT_EQ(Orders().size(), 1u);
+    EXPECT_EQ(order.GrdDetails.CellText(1, "BarQty"), "3");
+
+    // a quantity changed as well: that line is not saved
+    fixtures::ClickCell(order.GrdDetails, 0, "Unit");
+    fixtures::TypeKeys(order.GrdDetails, "7");
+    fixtures::PressKey(order.GrdDetails, Qt::Key_Return);
+    prompt.Clear();
+    prompt.answers = {ui::Answer::No};
+    fixtures::PressKeyWith(order.GrdDetails, Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text,
+              "The grid holds 2 lines that are not saved. Close the window and lose them?");
+    ASSERT_EQ(Orders().size(), 1u);
 }
 
 }  // namespace

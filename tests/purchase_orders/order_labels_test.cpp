@@ -1,11 +1,16 @@
 // The order window's label buttons: the run each starts, the option boxes
 // afterwards, the messages, and the article grid's colour list.
+#include <QDir>
 #include <QFile>
+#include <QTest>
+#include <fstream>
+#include <iterator>
 
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/SmallDisk.h"
 #include "fixtures/TempFolder.h"
 #include "purchase_orders/OrderTestShop.h"
 
@@ -72,6 +77,11 @@ class OrderLabels : public OrderWindowTest {
             "TscSetting order by SrNO");
     }
 
+    static std::string Slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
     fixtures::TempFolder folder{"order-labels"};
     std::unique_ptr<core::Settings> settings;
 };
@@ -98,6 +108,36 @@ TEST_F(OrderLabels, PriceButtonWritesTheFilesAndUnticksTheBoxes) {
     EXPECT_EQ(txt.readAll(), QByteArray());
     EXPECT_EQ(One("select count(*) from Barcode"), "0");
     EXPECT_EQ(Ticks(), (std::vector<int>{0, 0, 0, 0}));
+}
+
+// The label files on a nearly full disk: "R" pressed with the mouse says
+// that the disk is full, naming its folder, as a full disk is told
+// elsewhere; the earlier files stay as they were, with nothing beside them.
+TEST_F(OrderLabels, APriceRunOnANearlyFullDiskNamesTheFullDisk) {
+    fixtures::SmallDisk disk(1024);
+    if (!disk.Skipped().empty()) GTEST_SKIP() << disk.Skipped();
+    const std::string labelFolder = disk.File("labels");
+    settings->Set("Labels/Folder", labelFolder);
+    Setting("");
+    Line("1", "4021", "2");
+    w->btnPriceSs.Click();
+    ASSERT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    const std::string before = Slurp(labelFolder + "/zebra.txt");
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(disk.FillLeaving(8));
+    Line("2", "4022", "3000");
+    ASSERT_TRUE(fixtures::ShowActive(*w));
+    QTest::mouseClick(&w->btnPriceSs, Qt::LeftButton);
+    ASSERT_EQ(prompt.Count(), 1);
+    const std::string said = prompt.Last().text;
+    EXPECT_NE(said.find("zebra.txt could not be written: the disk that holds " + labelFolder +
+                        " is full"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("Unknown error"), std::string::npos) << said;
+    EXPECT_EQ(Slurp(labelFolder + "/zebra.txt"), before);
+    EXPECT_EQ(QDir(QString::fromStdString(labelFolder)).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"zebra.bat", "zebra.txt"}));
 }
 
 // A new window's one blank line has nothing to print: "R" says so, with the

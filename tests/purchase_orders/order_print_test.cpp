@@ -8,6 +8,7 @@
 #include "core/DocumentReport.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
+#include "fixtures/PdfText.h"
 #include "fixtures/ShopDb.h"
 #include "purchase_orders/OrderPrint.h"
 #include "purchase_orders/OrderTestShop.h"
@@ -134,6 +135,52 @@ TEST_F(OrderPrintTest, TheWidestOrderPrintsItsPackWhole) {
     for (int r = 1; r <= 3; ++r)
         EXPECT_TRUE(text.contains(QString::number(8901234500010LL + r))) << text.toStdString();
     EXPECT_TRUE(text.contains("9,999,999.99")) << text.toStdString();
+}
+
+// Descriptions as long as the column holds (250 letters, in two scripts)
+// beside the widest packs: the descriptions wrap over several lines and
+// every pack prints whole beside them, read back from the PDF, never cut
+// to make room the wrapped description has given.
+TEST_F(OrderPrintTest, APackPrintsWholeBesideADescriptionThatWraps) {
+    Exec("delete from PODetail where PoNo=4000017");
+    const std::vector<std::string> latin = {"Extra",   "Long", "Grain", "Basmati",  "Rice",
+                                            "Premium", "Aged", "Sella", "Parboiled"};
+    const std::vector<std::string> mixed = {"Sunflower",
+                                            "\u0632\u064a\u062a",
+                                            "Cooking",
+                                            "Oil",
+                                            "\u0646\u0628\u0627\u062a\u064a",
+                                            "Refined",
+                                            "Bottle"};
+    const std::string descriptions[] = {fixtures::LongDescription(250, latin),
+                                        fixtures::LongDescription(250, mixed),
+                                        fixtures::LongDescription(150, latin)};
+    const std::vector<std::string>& packs = fixtures::WidestPacks();
+    for (int r = 1; r <= 3; ++r) {
+        const long long barcode = 8901234500020LL + r;
+        AddItem(barcode, descriptions[r - 1], 9999999.99, 9999999.99, "-", "144");
+        Exec(
+            "insert into PODetail (PoNo, R, BarCode, Qty, Cost, Price, Types, FreeQty, Discount, "
+            "P) values (4000017, " +
+            std::to_string(r) + ", " + std::to_string(barcode) +
+            ", 999999999, 9999999.99, 9999999.99, 1, 0, 0, '" + packs[r % 2] + "')");
+    }
+    w->PoNo.SetText("4000017");
+    w->BtnPrint_Click();
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    const QString path = QString::fromStdString(fixtures::Folder() + "/long_description.pdf");
+    ASSERT_TRUE(v->CRV->ExportPdf(path));
+    fixtures::KeepForLooking(path, "order_long_description.pdf");
+    const QString text = fixtures::PdfLayoutText(path);
+    EXPECT_EQ(text.count(QString::fromStdString(packs[1])), 2) << text.toStdString();
+    EXPECT_EQ(text.count(QString::fromStdString(packs[0])), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
+    // the descriptions wrap whole: the Latin one's last word is there
+    const QString last = QString::fromStdString(descriptions[0]).section(' ', -1);
+    EXPECT_TRUE(text.contains(last)) << last.toStdString() << "\n" << text.toStdString();
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_TRUE(text.contains(QString::number(8901234500020LL + r))) << text.toStdString();
 }
 
 TEST_F(OrderPrintTest, RowWiseOrdersTheLinesByBarcode) {

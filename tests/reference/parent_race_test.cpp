@@ -1,8 +1,9 @@
 // Two office computers on one shop: a row saved here under a parent chosen
 // from a list (a section under its category, a category under its
 // department, a currency under its country) while the other computer
-// deletes that parent is refused, naming the parent; nothing is written and
-// the typing stays. A parent still stored takes the row as before.
+// deletes that parent, or deletes it and gives its number to a new one, is
+// refused, naming the parent; nothing is written and the typing stays. A
+// parent still stored as chosen takes the row as before.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/BeforeBegin.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
@@ -130,26 +132,120 @@ TEST_F(ParentRaceCase, ARowSavedUnderAParentDeletedElsewhereIsRefusedAndTheTypin
          "Country 2 \"China\" was deleted in another window or on another computer after it was "
          "chosen here: nothing was saved under it. Choose another country."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        sections.reset();
-        categories.reset();
-        currencies.reset();
-        c.type(*this);
-        if (HasFatalFailure()) return;
-        const std::string typed = Boxes();
-        const std::vector<std::string> before = Rows(c.rows);
-        auto other = fixtures::OpenAgain(*db);
-        other->Execute(c.deleteThere);
-        prompt.Clear();
-        PressSave();
-        EXPECT_EQ(Rows(c.rows), before);
-        EXPECT_EQ(prompt.Count(), 1);
-        if (prompt.Count() > 0) {
-            EXPECT_EQ(prompt.Last().text, c.refusal);
+    // The other computer deletes before Save is pressed, or just as the
+    // save's transaction begins.
+    for (const bool atBegin : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (atBegin ? ", as the save begins" : ", before"));
+            SetUp();
+            sections.reset();
+            categories.reset();
+            currencies.reset();
+            fixtures::BeforeBegin& gate = fixtures::GateBeforeBegin(session);
+            c.type(*this);
+            if (HasFatalFailure()) return;
+            const std::string typed = Boxes();
+            const std::vector<std::string> before = Rows(c.rows);
+            std::shared_ptr<sql::Connection> other = fixtures::OpenAgain(*db);
+            if (atBegin)
+                gate.AtNextBegin(
+                    [other, sql = std::string(c.deleteThere)] { other->Execute(sql); });
+            else
+                other->Execute(c.deleteThere);
+            prompt.Clear();
+            PressSave();
+            EXPECT_EQ(gate.Ran(), atBegin ? 1 : 0);
+            EXPECT_EQ(Rows(c.rows), before);
+            EXPECT_EQ(prompt.Count(), 1);
+            if (prompt.Count() > 0) {
+                EXPECT_EQ(prompt.Last().text, c.refusal);
+            }
+            EXPECT_EQ(Boxes(), typed);
         }
-        EXPECT_EQ(Boxes(), typed);
+    }
+}
+
+// The parent deleted and its number given to a new parent (the next new
+// one takes the highest number + 1, the number just freed): the row is
+// refused as under a gone parent, naming the parent the box shows. The
+// other computer does it before Save is pressed, or just as the save's
+// transaction begins (after every check the window could make before it).
+TEST_F(ParentRaceCase, ARowSavedUnderAParentWhoseNumberANewParentTookIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(ParentRaceCase&)> type;
+        const char* reuseThere;
+        const char* rows;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a new section, its category replaced",
+         [](ParentRaceCase& t) { t.TypeSection("Grocery", "Race Cat", false); },
+         "delete from Category where DepartmentID=1 and CategoryID=3; insert into Category "
+         "(CategoryID, CategoryName, DepartmentID) values (3, 'Other Cat', 1)",
+         "select DepartmentID, CategoryID, SectionID, SectionName from Sections order by 1, 2, 3",
+         "Category 3 \"Race Cat\" was deleted or changed in another window or on another "
+         "computer after it was chosen here (its number now names \"Other Cat\"): nothing was "
+         "saved under it. Choose another category."},
+        {"a picked section moved, its new category replaced",
+         [](ParentRaceCase& t) { t.TypeSection("Grocery", "Race Cat", true); },
+         "delete from Category where DepartmentID=1 and CategoryID=3; insert into Category "
+         "(CategoryID, CategoryName, DepartmentID) values (3, 'NX', 1)",
+         "select DepartmentID, CategoryID, SectionID, SectionName from Sections order by 1, 2, 3",
+         "Category 3 \"Race Cat\" was deleted or changed in another window or on another "
+         "computer after it was chosen here (its number now names \"NX\"): nothing was saved "
+         "under it. Choose another category."},
+        {"a new section, its department replaced",
+         [](ParentRaceCase& t) { t.TypeSection("\u0633\u0628\u0632\u06cc", "Veg", false); },
+         "delete from Department where DepartmentID=2; insert into Department (DepartmentID, "
+         "DepartmentName) values (2, 'Reuse Dept')",
+         "select DepartmentID, CategoryID, SectionID, SectionName from Sections order by 1, 2, 3",
+         "Department 2 \"\u0633\u0628\u0632\u06cc\" was deleted or changed in another window or "
+         "on another computer after it was chosen here (its number now names \"Reuse Dept\"): "
+         "nothing was saved under it. Choose another department."},
+        {"a new category, its department replaced",
+         [](ParentRaceCase& t) { t.TypeCategory("\u0633\u0628\u0632\u06cc"); },
+         "delete from Department where DepartmentID=2; insert into Department (DepartmentID, "
+         "DepartmentName) values (2, 'Reuse Dept')",
+         "select DepartmentID, CategoryID, CategoryName from Category order by 1, 2",
+         "Department 2 \"\u0633\u0628\u0632\u06cc\" was deleted or changed in another window or "
+         "on another computer after it was chosen here (its number now names \"Reuse Dept\"): "
+         "nothing was saved under it. Choose another department."},
+        {"a new currency, its country replaced", [](ParentRaceCase& t) { t.TypeCurrency("China"); },
+         "delete from Country where CountryID=2; insert into Country (CountryID, Country) values "
+         "(2, 'Reuse B')",
+         "select CurrencyID, Description, Countryid from Currency order by 1",
+         "Country 2 \"China\" was deleted or changed in another window or on another computer "
+         "after it was chosen here (its number now names \"Reuse B\"): nothing was saved under "
+         "it. Choose another country."},
+    };
+    for (const bool atBegin : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (atBegin ? ", as the save begins" : ", before"));
+            SetUp();
+            sections.reset();
+            categories.reset();
+            currencies.reset();
+            fixtures::BeforeBegin& gate = fixtures::GateBeforeBegin(session);
+            c.type(*this);
+            if (HasFatalFailure()) return;
+            const std::string typed = Boxes();
+            const std::vector<std::string> before = Rows(c.rows);
+            std::shared_ptr<sql::Connection> other = fixtures::OpenAgain(*db);
+            if (atBegin)
+                gate.AtNextBegin([other, sql = std::string(c.reuseThere)] { other->Execute(sql); });
+            else
+                other->Execute(c.reuseThere);
+            prompt.Clear();
+            PressSave();
+            EXPECT_EQ(gate.Ran(), atBegin ? 1 : 0);
+            EXPECT_EQ(Rows(c.rows), before);
+            EXPECT_EQ(prompt.Count(), 1);
+            if (prompt.Count() > 0) {
+                EXPECT_EQ(prompt.Last().text, c.refusal);
+            }
+            EXPECT_EQ(Boxes(), typed);
+        }
     }
 }
 

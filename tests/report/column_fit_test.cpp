@@ -95,12 +95,24 @@ INSTANTIATE_TEST_SUITE_P(
         // so the viewer keeps the page it has
         FitCase{
             "whole in the smallest type", 300, Order(), 0.7, false, false, false, {150, 160, 100}},
-        // not even in the smallest type: the pack is cut (and the viewer
-        // takes a wider page), the description wraps to 16 letters (86)
-        FitCase{"a pack cut only where smaller type cannot hold it",
+        // not even in the smallest type: the description wraps to 16
+        // letters (86) and the pack stays whole (328 * 0.7 + 18 = 247.6),
+        // rather than the pack cut to its 24 letters with the description
+        // wrapped all the same
+        FitCase{"a pack kept whole while the description wraps",
                 250,
                 Order(),
-                0.75,
+                0.7,
+                false,
+                true,
+                false,
+                {86, 160, 100}},
+        // on 225 not even that: the pack keeps its 24 letters (126) and is
+        // cut (and the viewer takes a wider page), the description wrapped
+        FitCase{"a pack cut only where a wrapped description leaves no room",
+                225,
+                {{Long, 110, 150, 60, 50}, {Short, 55, 160}, {Whole, 55, 100}},
+                0.7,
                 true,
                 true,
                 false,
@@ -142,23 +154,36 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-// Each step alone, where the one before it failed: the whole texts do not
-// fit in the smallest type on 250, the pack's 24 letters with the
-// description whole do not either, a description wrapped does.
+// Each step alone, where the one before it failed: on 250 the whole texts
+// do not fit in the smallest type, the description wrapped beside the whole
+// pack does; on 225 that does not either, the pack's 24 letters beside the
+// wrapped description do.
 TEST(ColumnFitSteps, EachStepOnTheSameTable) {
     const ColumnNeeds c = Needs(250, Order());
     ColumnFit fit;
     EveryTextWhole(c, kType, fit);
     EXPECT_FALSE(fit.scale.has_value());
-    ShortTextsKeepTheirLetters(c, kType, fit);
-    EXPECT_FALSE(fit.scale.has_value());
-    EXPECT_TRUE(fit.cuts);
-    EXPECT_EQ(fit.least, (std::vector<qreal>{150, 126, 100}));
     LongTextsWrap(c, kType, fit);
     ASSERT_TRUE(fit.scale.has_value());
-    EXPECT_NEAR(*fit.scale, 0.75, 1e-9);
+    EXPECT_NEAR(*fit.scale, 0.7, 1e-9);
     EXPECT_TRUE(fit.wraps);
-    EXPECT_FALSE(fit.overflows);
+    EXPECT_FALSE(fit.cuts);
+    EXPECT_EQ(fit.least, (std::vector<qreal>{86, 160, 100}));
+
+    const ColumnNeeds narrow = Needs(225, Order());
+    ColumnFit cut;
+    EveryTextWhole(narrow, kType, cut);
+    EXPECT_FALSE(cut.scale.has_value());
+    LongTextsWrap(narrow, kType, cut);
+    EXPECT_FALSE(cut.scale.has_value());
+    EXPECT_FALSE(cut.cuts);
+    ShortTextsKeepTheirLetters(narrow, kType, cut);
+    ASSERT_TRUE(cut.scale.has_value());
+    EXPECT_NEAR(*cut.scale, 0.7, 1e-9);
+    EXPECT_TRUE(cut.cuts);
+    EXPECT_TRUE(cut.wraps);
+    EXPECT_FALSE(cut.overflows);
+    EXPECT_EQ(cut.least, (std::vector<qreal>{86, 126, 100}));
 }
 
 // The longest words are read only when a text has to wrap: a table that

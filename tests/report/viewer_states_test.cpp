@@ -4,6 +4,7 @@
 // back from its PDF) and that the program goes on.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -166,7 +167,8 @@ class Operator {
     int dialogs = 0;
     // the answer to "replace?" asked again for a file written meanwhile
     QMessageBox::StandardButton writtenMeanwhile = QMessageBox::Yes;
-    QStringList askedAgain;
+    QStringList askedAgain, askedAgainTitles;
+    QString fileDialogFolder;  // where the last file dialog opened
 
   private:
     // A press that may open a dialog of its own goes after this look: the
@@ -188,6 +190,7 @@ class Operator {
                 if (box->property("answered").toBool()) return;
                 box->setProperty("answered", true);
                 askedAgain << box->text();
+                askedAgainTitles << box->windowTitle();
                 QAbstractButton* answer = box->button(writtenMeanwhile);
                 Later(answer, [answer] { QTest::mouseClick(answer, Qt::LeftButton); });
                 return;
@@ -210,6 +213,7 @@ class Operator {
             if (typedInto_ != fd) {
                 typedInto_ = fd;
                 ++dialogs;
+                fileDialogFolder = fd->directory().absolutePath();
                 fd->selectFile(file);
                 return;
             }
@@ -853,6 +857,8 @@ TEST_F(ReportWindowTest, AFileWrittenMeanwhileIsAskedForAgain) {
         ASSERT_EQ(op.askedAgain.size(), 1);
         EXPECT_EQ(op.askedAgain.front(),
                   dup + " was written meanwhile, after you chose it. Do you want to replace it?");
+        // titled by what the operator asked for: a print to a file is no export
+        EXPECT_EQ(op.askedAgainTitles.front(), c.button);
         EXPECT_TRUE(op.told.isEmpty()) << op.told.join("\n").toStdString();
         EXPECT_TRUE(Parts().isEmpty()) << Parts().join(", ").toStdString();
         if (c.answer == QMessageBox::No) {
@@ -862,6 +868,87 @@ TEST_F(ReportWindowTest, AFileWrittenMeanwhileIsAskedForAgain) {
         } else {
             ExpectWhole(dup, v->PageCount());
         }
+    }
+}
+
+// The export dialog opens where the last export went: in this report
+// window and in the next one.
+TEST_F(ReportWindowTest, TheExportDialogOpensWhereTheLastExportWent) {
+    const QString remembered = ReportViewer::LastExportFolder();
+    ShowReport(s, reports->New("ShortList"), "SELECT Item, Price FROM Items WHERE rowid <= 3");
+    QPointer<frmPrint> window = reports->OpenViewer();
+    ASSERT_TRUE(window);
+    ReportViewer* v = window->CRV;
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CurrentState() == ReportViewer::State::Shown; },
+                                    30000));
+    const QString lists = dir + "/monthly lists";
+    ASSERT_TRUE(QDir().mkpath(lists));
+    {
+        Operator op;
+        op.file = lists + "/first.pdf";
+        QTest::mouseClick(Button(*v, "Export"), Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil(
+            [&] { return op.dialogs == 1 && v->CurrentState() == ReportViewer::State::Shown; },
+            60000));
+        EXPECT_TRUE(fixtures::PdfLayoutText(lists + "/first.pdf").contains("Short List"));
+    }
+    {
+        Operator op;
+        op.file = lists + "/second.pdf";
+        QTest::mouseClick(Button(*v, "Export"), Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil(
+            [&] { return op.dialogs == 1 && v->CurrentState() == ReportViewer::State::Shown; },
+            60000));
+        EXPECT_EQ(op.fileDialogFolder, lists);
+    }
+    EXPECT_EQ(ReportViewer().ExportFolder(), lists);
+    ReportViewer::RememberExportFolder(remembered);
+}
+
+// A file replaced by an export or a print to a file keeps the earlier
+// file's mode (one the operator made readable to others stays so); a new
+// file is the owner's alone, whatever the umask.
+TEST_F(ReportWindowTest, AReplacedFileKeepsItsModeAndANewOneIsTheOwnersAlone) {
+    ShowReport(s, reports->New("ShortList"), "SELECT Item, Price FROM Items WHERE rowid <= 3");
+    QPointer<frmPrint> window = reports->OpenViewer();
+    ASSERT_TRUE(window);
+    ReportViewer* v = window->CRV;
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CurrentState() == ReportViewer::State::Shown; },
+                                    30000));
+    struct Umask {
+        mode_t before = ::umask(022);
+        ~Umask() { ::umask(before); }
+    } programsUmaskAside;
+    struct Replaced {
+        const char* button;
+        int earlier;  // the earlier file's mode; 0: no earlier file
+        int after;
+    };
+    const Replaced cases[] = {{"Export", 0644, 0644}, {"Export", 0640, 0640}, {"Export", 0, 0600},
+                              {"Print", 0644, 0644},  {"Print", 0604, 0604},  {"Print", 0, 0600}};
+    for (const Replaced& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + std::to_string(c.earlier));
+        const QString file = dir + "/mode.pdf";
+        QFile::remove(file);
+        if (c.earlier) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4 last week's list");
+            f.close();
+            ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), c.earlier), 0);
+        }
+        Operator op;
+        op.file = file;
+        QTest::mouseClick(Button(*v, c.button), Qt::LeftButton);
+        ASSERT_TRUE(fixtures::WaitUntil(
+            [&] { return op.dialogs == 1 && v->CurrentState() == ReportViewer::State::Shown; },
+            60000));
+        const QString text = fixtures::PdfLayoutText(file);
+        EXPECT_TRUE(text.contains("Short List") && text.contains("Line 3")) << text.toStdString();
+        EXPECT_TRUE(op.told.isEmpty()) << op.told.join("\n").toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(file.toLocal8Bit().constData(), &st), 0);
+        EXPECT_EQ(static_cast<int>(st.st_mode & 07777), c.after);
     }
 }
 

@@ -1646,18 +1646,55 @@ TEST_F(ShowReportTest, ASearchFindsTheTextAndShowsItsPage) {
     EXPECT_EQ(found(), "Line 1");
 }
 
-TEST(ReportViewerAlone, WithoutPagesTheCounterShowsNoPageAndExportStartsInTheDocuments) {
+TEST(ReportViewerAlone, WithoutPagesTheCounterShowsNoPage) {
     ReportViewer v;
     EXPECT_EQ(CounterShown(v), "0 / 0");
     v.NextPage();
     EXPECT_EQ(CounterShown(v), "0 / 0");
-    EXPECT_NE(v.ExportFolder(), QCoreApplication::applicationDirPath());
-    EXPECT_EQ(v.ExportFolder(),
-              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).isEmpty()
-                  ? QDir::homePath()
-                  : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+// Where the export dialog opens: the last export's folder, else Documents
+// where the home folder has one, else the home folder (a Documents folder
+// that does not exist would leave the dialog in the program's working
+// folder); a folder set for the viewer comes first.
+TEST(ReportViewerAlone, ExportStartsWhereTheLastExportWentElseDocumentsElseHome) {
+    fixtures::TempFolder home("export_home");
+    const QString homePath = QString::fromStdString(home.Path().string());
+    struct Variable {
+        const char* name;
+        QByteArray before;
+        bool was;
+        Variable(const char* n, const QString& value)
+            : name(n), before(qgetenv(n)), was(qEnvironmentVariableIsSet(n)) {
+            qputenv(name, value.toLocal8Bit());
+        }
+        ~Variable() {
+            if (was)
+                qputenv(name, before);
+            else
+                qunsetenv(name);
+        }
+    } homeVar("HOME", homePath), configVar("XDG_CONFIG_HOME", homePath + "/.config");
+    const QString remembered = ReportViewer::LastExportFolder();
+    ReportViewer::RememberExportFolder({});
+
+    ReportViewer v;
+    EXPECT_EQ(v.ExportFolder(), QDir::homePath());
+    EXPECT_EQ(QDir(v.ExportFolder()).canonicalPath(), QDir(homePath).canonicalPath());
+    ASSERT_TRUE(QDir(homePath).mkdir("Documents"));
+    EXPECT_EQ(QDir(v.ExportFolder()).canonicalPath(),
+              QDir(homePath + "/Documents").canonicalPath());
+    ASSERT_TRUE(QDir(homePath).mkdir("lists"));
+    ReportViewer::RememberExportFolder(homePath + "/lists");
+    EXPECT_EQ(v.ExportFolder(), homePath + "/lists");
+    EXPECT_EQ(ReportViewer().ExportFolder(), homePath + "/lists");  // any report window
+    // a remembered folder taken away since: Documents again
+    ASSERT_TRUE(QDir(homePath + "/lists").removeRecursively());
+    EXPECT_EQ(QDir(v.ExportFolder()).canonicalPath(),
+              QDir(homePath + "/Documents").canonicalPath());
     v.SetExportFolder("/srv/reports");
     EXPECT_EQ(v.ExportFolder(), "/srv/reports");
+    ReportViewer::RememberExportFolder(remembered);
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ using screens::Settle;
 
 TEST(AnalysisScreen, PartyBillsBelowCostAndStockMovement) {
     ui::FixedToday fixed(QDate(2026, 5, 12));
-    screens::DemoScreen screen(
-        "analysis_screen", {purchase_orders::RegisterWindows, floor_transfers::RegisterWindows},
-        screens::WithReports::Yes);
+    screens::DemoScreen screen("analysis_screen",
+                               {purchase_orders::RegisterWindows, floor_transfers::RegisterWindows},
+                               screens::WithReports::Yes);
     auto& session = screen.session;
     auto& main = screen.main;
     // The demo's orders received, and their bills in the accounts database.

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <functional>
 
+#include "core/report/Reports.h"
+#include "core/report/frmPrint.h"
 #include "floor/FloorRegistration.h"
 #include "floor/frmFloorSale.h"
 #include "purchase_orders/OrdersRegistration.h"
@@ -76,6 +80,58 @@ TEST(EntryWindowsScreen, TheOrderAndFloorWindowsFitTheWindowArea) {
     EXPECT_EQ(screen.prompt.Count(), 0);
     screen.main.reset();
     Settle();
+}
+
+// The report window maximised over the order window and closed: the area
+// maximises the windows shown after it, as it does after any maximised
+// window; restored, each is as wide as the order window laid out, not the
+// area's narrower guess of its size (which hid more of the grid).
+TEST(EntryWindowsScreen, AfterTheReportWindowClosesTheOrderWindowsComeBackAsWide) {
+    screens::DemoScreen screen("entry_wide_screen",
+                               {reference::RegisterWindows, purchase_orders::RegisterWindows},
+                               screens::WithReports::Yes);
+    auto openOrder = [&]() -> QMdiSubWindow* {
+        screen.main->mnuPurchaseOrder_Click();
+        Settle();
+        auto* w = screen.Child<purchase_orders::frmPurchaseOrder>();
+        return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr;
+    };
+    QMdiSubWindow* first = openOrder();
+    ASSERT_NE(first, nullptr);
+    const QSize laidOut = first->size();
+    ASSERT_FALSE(first->isMaximized());
+
+    report::frmPrint* viewer = screen.session.reports->Viewer();
+    ASSERT_NE(viewer, nullptr);
+    Settle();
+    QPointer<QMdiSubWindow> report = qobject_cast<QMdiSubWindow*>(viewer->parentWidget());
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->isMaximized());
+    report->close();
+    Settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Settle();
+    ASSERT_FALSE(report);
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QMdiSubWindow* again = openOrder();
+        ASSERT_NE(again, nullptr);
+        ASSERT_NE(again, first);
+        if (again->isMaximized()) {
+            again->showNormal();
+            Settle();
+        }
+        EXPECT_EQ(again->size(), laidOut) << again->width() << "x" << again->height() << " against "
+                                          << laidOut.width() << "x" << laidOut.height();
+        screens::SaveShot(*screen.main,
+                          i ? "order_3_after_report.png" : "order_2_after_report.png");
+        again->showMaximized();
+        Settle();
+    }
+    first->showNormal();
+    Settle();
+    EXPECT_EQ(first->size(), laidOut);
 }
 
 }  // namespace

@@ -81,4 +81,47 @@ TEST(KeyboardEveryWindow, OpensWithTheFocusWhereItsWorkStarts) {
     Settle();
 }
 
+// Among the editors Esc presses Close in the department, category, section,
+// supplier, branch and user editors only; the code-table editor (the
+// menu's Customer and SaleMan) stays open: Close or Ctrl+F4 closes it. The
+// keys page says exactly this.
+TEST(KeyboardEveryWindow, EscClosesTheSixEditorsButNotTheCodeTableEditor) {
+    DemoScreen screen("kb_every_editor", {core::RegisterCoreWindows, reference::RegisterWindows});
+    ActivateMain(*screen.main);
+    struct Case {
+        const char* menuItem;  // the main menu's item, or null for a shared window
+        const char* shared;
+        bool escCloses;
+    };
+    const Case cases[] = {
+        {nullptr, "FrmDepartment", true}, {nullptr, "frmCategory", true},
+        {nullptr, "frmSections", true},   {nullptr, "frmSupplier", true},
+        {nullptr, "frmBranch", true},     {nullptr, "frmUser", true},
+        {"mnuCrBills", nullptr, false},   {"mnuSaleMan", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menuItem ? c.menuItem : c.shared);
+        screen.prompt.Clear();
+        if (c.menuItem)
+            ChooseMenuItem(*screen.main, c.menuItem);
+        else
+            screen.main->ShowShared(c.shared);
+        Settle();
+        ui::Window* window = nullptr;
+        for (QWidget* w = QApplication::focusWidget(); w && !window; w = w->parentWidget())
+            window = dynamic_cast<ui::Window*>(w);
+        ASSERT_NE(window, nullptr);
+        QPointer<QWidget> alive(window);
+        Key(Qt::Key_Escape);
+        Settle();
+        const bool open = alive && alive->isVisible();
+        EXPECT_EQ(open, !c.escCloses);
+        EXPECT_EQ(screen.prompt.Count(), 0);
+        if (open) dynamic_cast<ui::Window*>(alive.data())->Unload();
+        Settle();
+    }
+    screen.main.reset();
+    Settle();
+}
+
 }  // namespace

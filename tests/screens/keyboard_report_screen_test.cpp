@@ -39,8 +39,9 @@ namespace {
 using namespace screens;
 
 TEST(KeyboardReportScreen, EscClosesTheReportWindow) {
-    DemoScreen screen("kb_report", {goods_received::RegisterWindows, reports::RegisterWindows,
-                                    reports::RegisterPurchaseReportWindow},
+    DemoScreen screen("kb_report",
+                      {goods_received::RegisterWindows, reports::RegisterWindows,
+                       reports::RegisterPurchaseReportWindow},
                       WithReports::Yes);
     auto& session = screen.session;
     ActivateMain(*screen.main);

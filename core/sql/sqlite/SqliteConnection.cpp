@@ -252,7 +252,7 @@ void SqliteConnection::Open() {
                    FileProblem(sqlite3_errcode(db), path_, db) + ": " + e.Description(), created);
     }
     db_ = db;
-    depth_ = 0;
+    SetDepth(0);
     impl_->cache.Clear();
     impl_->catalog.privates.clear();
     impl_->SchemaChanged();
@@ -380,7 +380,7 @@ void SqliteConnection::Close() {
     impl_->catalog.privates.clear();
     sqlite3* db = db_;
     db_ = nullptr;
-    depth_ = 0;
+    SetDepth(0);
     int rc = Injected("close");
     if (rc == SQLITE_OK) rc = sqlite3_close(db);
     if (rc != SQLITE_OK) {
@@ -398,6 +398,10 @@ int SqliteConnection::Step(std::string_view step, const char* sql) {
 
 void SqliteConnection::BeginTrans() {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    // A begin run by what a wait let run (a button's delayed click, a
+    // timer) would store a second time what the save that waits stores, or
+    // join the transaction that is open (a Post waiting for a till).
+    if (WaitUnderWayHere()) throw SaveAlreadyWaiting();
     RequirePrivateCopies();
     // The outermost transaction takes the write lock when it begins (a
     // transaction is begun to write), waiting up to the time-out for another
@@ -409,7 +413,15 @@ void SqliteConnection::BeginTrans() {
         ++impl_->transactions;
         CacheForWriting(true);
     }
-    ++depth_;
+    SetDepth(depth_ + 1);
+}
+
+void SqliteConnection::SetDepth(int depth) {
+    depth_ = depth;
+    if (depth_ == 0)
+        openNote_.Ended();
+    else if (depth_ == 1)
+        openNote_.Begun();
 }
 
 int SqliteConnection::BusyLimitMs() const {
@@ -417,9 +429,13 @@ int SqliteConnection::BusyLimitMs() const {
 }
 
 WriteLockWait SqliteConnection::LockWaitHere() const {
-    // Inside a wait already (a window's timer saving while the box is up):
-    // SQLite's busy handler, as off the window's thread.
+    // Inside a wait already (the first try of a text of its own): SQLite's
+    // busy handler, as off the window's thread.
     return waitingForLock_ ? WriteLockWait() : WriteLockWaitHere();
+}
+
+std::string SqliteConnection::LockedDatabase() const {
+    return DatabaseNamed(props_.Role, props_.DataSource);
 }
 
 int SqliteConnection::BeginOuter() {
@@ -430,7 +446,8 @@ int SqliteConnection::BeginOuter() {
         // the busy limit, as SQLite waits.
         const int rc = Step("begin", "BEGIN IMMEDIATE");
         if ((rc & 0xff) == SQLITE_BUSY)
-            throw DbError(LockNotTakenText(LockWaitEnd::TimedOut, limit / 1000));
+            throw LockNotTaken(
+                LockNotTakenText(LockWaitEnd::TimedOut, limit / 1000, LockedDatabase()));
         return rc;
     }
     // On the window's thread: a short wait, which this program's own
@@ -451,11 +468,14 @@ int SqliteConnection::BeginThroughWait(const WriteLockWait& wait, int firstMs, i
     LockWaitEnd end = LockWaitEnd::Taken;
     if ((rc & 0xff) == SQLITE_BUSY) {
         sqlite3_busy_timeout(db_, 0);
+        // While the wait runs the window's events, nothing they start writes
+        // on this thread (WaitUnderWayHere).
+        WaitUnderWay up;
         end = wait({[this, &rc] {
                         rc = Step("begin", "BEGIN IMMEDIATE");
                         return (rc & 0xff) != SQLITE_BUSY;
                     },
-                    restMs});
+                    restMs, LockedDatabase()});
     }
     sqlite3_busy_timeout(db_, limit);
     waitingForLock_ = false;
@@ -463,7 +483,7 @@ int SqliteConnection::BeginThroughWait(const WriteLockWait& wait, int firstMs, i
     // Never held: said plainly, and the caller's typing is left alone (a
     // lock that the last try took after all is given back).
     if (rc == SQLITE_OK && !sqlite3_get_autocommit(db_)) Step("rollback", "ROLLBACK");
-    throw DbError(LockNotTakenText(end, limit / 1000));
+    throw LockNotTaken(LockNotTakenText(end, limit / 1000, LockedDatabase()));
 }
 
 std::optional<unsigned long long> SqliteConnection::OthersCommits() {
@@ -486,12 +506,12 @@ void SqliteConnection::CommitTrans() {
         // A commit that SQLite rolled back itself leaves no transaction;
         // otherwise the transaction stays for the caller to roll back.
         if (level == 0 && sqlite3_get_autocommit(db_)) {
-            depth_ = 0;
+            SetDepth(0);
             CacheForWriting(false);
         }
         Fail(rc, "commit");
     }
-    depth_ = level;
+    SetDepth(level);
     if (depth_ == 0) CacheForWriting(false);
 }
 
@@ -500,7 +520,7 @@ void SqliteConnection::RollbackTrans() {
     const int level = depth_ - 1;
     if (level == 0 && sqlite3_get_autocommit(db_)) {
         // nothing to undo when SQLite already rolled back (a failed commit)
-        depth_ = 0;
+        SetDepth(0);
         CacheForWriting(false);
         AfterRollback();
         return;
@@ -523,7 +543,7 @@ void SqliteConnection::RollbackTrans() {
                       "); the connection to the database was closed and opened again, which "
                       "undid the whole transaction.");
     }
-    depth_ = level;
+    SetDepth(level);
     if (depth_ == 0) CacheForWriting(false);
     if (SchemaCookie(db_, "main") != mainBefore || SchemaCookie(db_, "temp") != tempBefore)
         impl_->SchemaChanged();
@@ -548,7 +568,7 @@ void SqliteConnection::Reopen() {
     impl_->catalog.Clear();
     sqlite3* db = db_;
     db_ = nullptr;
-    depth_ = 0;
+    SetDepth(0);
     sqlite3_close_v2(db);
     Open();
     impl_->catalog.privates = std::move(privates);
@@ -704,6 +724,27 @@ void SqliteConnection::EndPrivateTable(const std::string& table) {
     if (rc != SQLITE_OK) Fail(rc, "drop the private table " + table);
 }
 
+namespace {
+
+// What a database that another connection has open is told by, where only
+// its being closed there lets the step go on: the one that holds it is most
+// likely the back-office program itself.
+const char* kOpenElsewhere =
+    "the back-office program (or another backoffice-cli command) has it open: close the "
+    "program, or let the command end, and try again";
+
+bool Busy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+// Thrown by MakeSelfContained where another connection has the database
+// open; a replacement says it in its own words.
+struct OpenElsewhere : DbError {
+    using DbError::DbError;
+};
+
+}  // namespace
+
 void SqliteConnection::MakeSelfContained() {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
     if (depth_ > 0)
@@ -716,6 +757,9 @@ void SqliteConnection::MakeSelfContained() {
     if (rc == SQLITE_OK)
         rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
                                        &copied);
+    if (Busy(rc))
+        throw OpenElsewhere("The database " + path_ +
+                            " could not be made self-contained: " + kOpenElsewhere + ".");
     if (rc != SQLITE_OK || copied != logFrames)
         throw DbError("The database " + path_ +
                       " could not be made self-contained: its log could not be written "
@@ -731,6 +775,10 @@ void SqliteConnection::MakeSelfContained() {
     rc = sqlite3_step(st);
     std::string mode = rc == SQLITE_ROW ? Lower(ColumnText(st, 0)) : "";
     sqlite3_finalize(st);
+    // leaving WAL mode takes the file from every other connection
+    if (Busy(rc))
+        throw OpenElsewhere("The database " + path_ +
+                            " could not be made self-contained: " + kOpenElsewhere + ".");
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(rc, "journal mode");
     if (mode != "delete")
         throw DbError("The database " + path_ +
@@ -743,7 +791,11 @@ void SqliteConnection::ReplaceWithDatabaseFile(const std::string& source,
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
     if (depth_ > 0) throw DbError("The database cannot be replaced within a transaction.");
     // Leaving WAL mode fails while another connection has the database open.
-    MakeSelfContained();
+    try {
+        MakeSelfContained();
+    } catch (const OpenElsewhere&) {
+        throw DbError(std::string(kOpenElsewhere) + ".");
+    }
     // From here the database is this connection's alone until it closes:
     // SQLite keeps an exclusive lock once taken in this locking mode, and a
     // program that opens the file meanwhile waits for it.
@@ -754,7 +806,7 @@ void SqliteConnection::ReplaceWithDatabaseFile(const std::string& source,
         const std::string why = ErrorText(rc);
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "PRAGMA locking_mode=NORMAL", nullptr, nullptr, nullptr);
-        throw DbError("The database " + path_ + " is in use by another program (" + why + ").");
+        throw DbError(std::string(kOpenElsewhere) + " (" + why + ").");
     }
     // Another program that opened it between the check and the lock has put
     // it back into WAL mode, and has it open.
@@ -765,8 +817,7 @@ void SqliteConnection::ReplaceWithDatabaseFile(const std::string& source,
             sqlite3_step(st) == SQLITE_ROW)
             mode = Lower(ColumnText(st, 0));
         sqlite3_finalize(st);
-        if (mode != "delete")
-            throw DbError("The database " + path_ + " is in use by another program.");
+        if (mode != "delete") throw DbError(std::string(kOpenElsewhere) + ".");
     }
     if (whileHeld) whileHeld();
     impl_->ReleaseStatements();

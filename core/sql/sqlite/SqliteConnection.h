@@ -187,6 +187,11 @@ class SqliteConnection : public Connection {
     bool create_;
     sqlite3* db_ = nullptr;
     int depth_ = 0;
+    // The outermost transaction, counted open on the thread that began it.
+    OpenTransactionNote openNote_;
+    void SetDepth(int depth);
+    // The database this connection's lock belongs to, as the operator names it.
+    std::string LockedDatabase() const;
     int cacheKiB_ = kDefaultCacheKiB;
     int writeCacheKiB_ = 0;       // a writer's cache while it writes (NewWriter); 0: cacheKiB_
     std::unique_ptr<Impl> impl_;  // after db_: it holds a reference to it

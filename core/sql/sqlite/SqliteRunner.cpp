@@ -348,6 +348,10 @@ Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Valu
         if (shaped) return Run(shape, &values);
     }
     Plan& plan = impl_->GetPlan(sqlText);
+    // A write run by what a wait on this thread let run (a timer, a posted
+    // event, a button's delayed click) is refused, as a begin is: it would
+    // write inside the wait, or into the transaction that waits.
+    if (MayWrite(plan) && WaitUnderWayHere()) throw SaveAlreadyWaiting();
     // A text that writes, outside any transaction, on a thread with a wait
     // for the write lock in place (the window's thread: a Save that writes
     // one row): SQLite's busy handler would hold that thread still while
