@@ -27,12 +27,12 @@
 #include "fixtures/GridOperator.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
 #include "fixtures/WorkerThreads.h"
 #include "tests/fixtures/BusyReport.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

@@ -31,11 +31,11 @@
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerThreads.h"
 #include "rules/Vouchers.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

@@ -37,11 +37,11 @@
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/TypedKeys.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerThreads.h"
 #include "rules/PostingLock.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

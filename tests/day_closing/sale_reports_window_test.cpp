@@ -26,12 +26,12 @@
 #include "fixtures/DayClosingShop.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
 #include "reports/ReportDesigns.h"
 #include "rules/DailySaleReports.h"
 #include "tests/fixtures/BusyReport.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "core/sql/Connection.h"
 #include "core/sql/Value.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
 #include "goods_received/frmPurchase.h"
-#include "fixtures/ListsIn.h"
 
 namespace grntest {
 

@@ -9,10 +9,10 @@
 #include "core/ui/WindowHost.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShownReport.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/TestPrint.h"
 #include "goods_received/frmPurchase.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "fixtures/PdfText.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShownReport.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/GrnShop.h"
 #include "rules/GrnAudit.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/GridOperator.h"
-#include "fixtures/ShopDb.h"
 #include "fixtures/ListsIn.h"
+#include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/SteppedChild.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/GrnTestShop.h"
 #include "goods_received/frmPurchase.h"
 #include "items/ItemReports.h"
 #include "rules/GrnOpen.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "fixtures/BusyReport.h"
 #include "fixtures/ReconcileTestShop.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
 #include "fixtures/WorkerThreads.h"
@@ -29,7 +30,6 @@
 #include "goods_received/DemoNotes.h"
 #include "goods_received/ReconcileReports.h"
 #include "rules/AccountsReconciliation.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "core/ui/Keys.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "items/ItemReports.h"
 #include "tests/fixtures/Waits.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

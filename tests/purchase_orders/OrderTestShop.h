@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fixtures/EntryShop.h"
-#include "purchase_orders/frmPurchaseOrder.h"
 #include "fixtures/ListsIn.h"
+#include "purchase_orders/frmPurchaseOrder.h"
 
 namespace ordertest {
 

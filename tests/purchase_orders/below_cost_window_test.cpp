@@ -13,11 +13,11 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "fixtures/BelowCostShop.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
 #include "floor/frmFloorSale.h"
 #include "tests/fixtures/BusyReport.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "core/sql/Recordset.h"
 #include "fixtures/BusyReport.h"
 #include "fixtures/EntryShop.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
 #include "fixtures/WorkerThreads.h"
@@ -34,7 +35,6 @@
 #include "purchase_orders/frmPurchaseOrder.h"
 #include "rules/FloorSave.h"
 #include "rules/GrnSave.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "fixtures/HeldLists.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShownReport.h"
 #include "items/ItemReports.h"
 #include "items/ItemsRegistration.h"
 #include "items/frmItemManager.h"
@@ -28,7 +29,6 @@
 #include "reference/LookupKeys.h"
 #include "reference/frmSupplier.h"
 #include "tests/fixtures/Waits.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

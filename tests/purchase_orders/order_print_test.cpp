@@ -10,9 +10,9 @@
 #include "core/report/frmPrint.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "purchase_orders/OrderPrint.h"
 #include "purchase_orders/OrderTestShop.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
 #include "fixtures/WorkerThreads.h"
@@ -36,7 +37,6 @@
 #include "purchase_orders/OrdersRegistration.h"
 #include "reports/ReportDesigns.h"
 #include "tests/fixtures/BusyReport.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 
@@ -368,7 +368,8 @@ TEST_F(SaleStockPageTest, TheMinusListAsksBeforeReplacingUnsavedLines) {
     EXPECT_EQ(g.CellText(0, "BarCode"), "1002");
     EXPECT_EQ(Shown(), "ItemReports");
     // The list prints the quantities it refreshed under their headings.
-    const std::vector<std::string> lines = fixtures::ShownLinesOf(*session.reports->OpenViewer()->CRV);
+    const std::vector<std::string> lines =
+        fixtures::ShownLinesOf(*session.reports->OpenViewer()->CRV);
     std::string captions, item;
     for (const std::string& l : lines) {
         if (l.rfind("BarCode |", 0) == 0) captions = l;
@@ -388,7 +389,8 @@ TEST_F(SaleStockPageTest, TheStockListHasTheReportHeadingAndSaysWhatSoldLeavesOu
     w->DepartmentList.SetText("1,2");
     Choose(w->dbStock, "Department Wise");
     ASSERT_EQ(Shown(), "ItemReports");
-    const std::vector<std::string> lines = fixtures::ShownLinesOf(*session.reports->OpenViewer()->CRV);
+    const std::vector<std::string> lines =
+        fixtures::ShownLinesOf(*session.reports->OpenViewer()->CRV);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Brivalto Test");
     EXPECT_EQ(lines[1], "Stock List");

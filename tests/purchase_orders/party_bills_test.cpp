@@ -17,6 +17,7 @@
 #include "core/sql/DbError.h"
 #include "fixtures/ReconcileTestShop.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
 #include "goods_received/ReconcileReports.h"
@@ -24,7 +25,6 @@
 #include "rules/MixInvoice.h"
 #include "rules/PartyBills.h"
 #include "tests/fixtures/BusyReport.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

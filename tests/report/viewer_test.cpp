@@ -310,10 +310,10 @@ TEST_F(ShowReportTest, ASharedDesignRunAgainWhoseQueryFailsShowsNoOldRowsUnderIt
     ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
     ASSERT_EQ(Viewer().CurrentState(), ReportViewer::State::Reading);
     gate->HoldAt("FROM Items", 2);  // the next statements go
-    EXPECT_THROW(ShowReport(s, reports->Shared("TestItemList"),
-                            "SELECT Item, Price FROM NoSuchTable",
-                            {{"Title", "\u0642\u06cc\u0645\u062a\u06cc\u06ba of 11/06/2026"}}),
-                 sql::DbError);
+    EXPECT_THROW(
+        ShowReport(s, reports->Shared("TestItemList"), "SELECT Item, Price FROM NoSuchTable",
+                   {{"Title", "\u0642\u06cc\u0645\u062a\u06cc\u06ba of 11/06/2026"}}),
+        sql::DbError);
     gate->Open();
     ASSERT_TRUE(fixtures::WaitUntil([&] { return !Viewer().Busy(); }));
     const Lines lines = Viewer().ShownLines();

@@ -21,13 +21,13 @@
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/TypedKeys.h"
 #include "items/ItemReports.h"
 #include "reports/FrmBillReport.h"
 #include "reports/ReportDesigns.h"
 #include "tests/fixtures/Waits.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "fixtures/CountedLockWaits.h"
 #include "fixtures/DepartmentShop.h"
 #include "fixtures/ScriptedPrompt.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
@@ -35,7 +36,6 @@
 #include "reports/frmPurchaseReportDetail.h"
 #include "rules/DepartmentReports.h"
 #include "tests/fixtures/BusyReport.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

@@ -34,9 +34,9 @@
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerThreads.h"
-#include "fixtures/ShownReport.h"
 
 namespace fs = std::filesystem;
 using core::schematool::TableLists;

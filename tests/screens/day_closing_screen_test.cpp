@@ -22,10 +22,10 @@
 #include "core/ui/Clock.h"
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
+#include "fixtures/ShownReport.h"
 #include "reports/ReportDesigns.h"
 #include "screens/DemoScreen.h"
 #include "tests/fixtures/Waits.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/Rounding.h"
 #include "core/ui/Clock.h"
+#include "fixtures/ShownReport.h"
 #include "reports/FrmBillReport.h"
 #include "reports/ReportDesigns.h"
 #include "reports/frmPurchaseReportDetail.h"
 #include "screens/DemoScreen.h"
 #include "tests/fixtures/Waits.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

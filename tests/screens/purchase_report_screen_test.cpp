@@ -15,6 +15,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/ui/Clock.h"
+#include "fixtures/ShownReport.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/frmPurchase.h"
 #include "items/ItemReports.h"
@@ -23,7 +24,6 @@
 #include "reports/frmPurchaseReportDetail.h"
 #include "screens/DemoScreen.h"
 #include "tests/fixtures/Waits.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "customer_accounts/DemoAccounts.h"
 #include "customer_accounts/frmVouchers.h"
 #include "fixtures/GridOperator.h"
+#include "fixtures/ShownReport.h"
 #include "screens/DemoScreen.h"
 #include "tests/fixtures/Waits.h"
-#include "fixtures/ShownReport.h"
 
 namespace {
 
