@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <memory>
 
+#include "core/ListFill.h"
 #include "core/report/ReportViewer.h"
 
 // Windows under test need an application object; the platform is offscreen.
@@ -16,6 +18,17 @@ int main(int argc, char** argv) {
     // than that; the tests that show a report at once wait up to a second, as
     // the program once did. A test of the long read makes every read a long
     // one itself (ShortRead(0, 0)).
-    const report::RowsRead::ShortRead wait(report::RowsRead::kShortRows, 1000);
+    std::unique_ptr<report::RowsRead::ShortRead> wait =
+        std::make_unique<report::RowsRead::ShortRead>(report::RowsRead::kShortRows, 1000);
+    // BACKOFFICE_LATE_READS set (scripts/load-test.sh -l): every list and
+    // every report is read off the window's thread and comes late, as on a
+    // machine too busy to read it within the window's short wait. A test
+    // that reads a list or a report before it is in fails at once, not once
+    // in a hundred runs.
+    std::unique_ptr<core::ListFill::AlwaysOffThread> lateLists;
+    if (qEnvironmentVariableIsSet("BACKOFFICE_LATE_READS")) {
+        wait = std::make_unique<report::RowsRead::ShortRead>(0, 0);
+        lateLists = std::make_unique<core::ListFill::AlwaysOffThread>();
+    }
     return RUN_ALL_TESTS();
 }

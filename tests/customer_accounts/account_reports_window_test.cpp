@@ -27,6 +27,7 @@
 #include "fixtures/GridOperator.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
@@ -83,7 +84,7 @@ class ReportPageTest : public reftest::ShopTest {
     }
     Strings Shown() {
         report::frmPrint* v = session.reports->OpenViewer();
-        return v ? v->CRV->ShownLines() : Strings{};
+        return v ? fixtures::ShownLinesOf(*v->CRV) : Strings{};
     }
     bool AnyLine(const std::string& part) {
         const Strings lines = Shown();
@@ -267,7 +268,7 @@ TEST_F(ReportPageTest, ALongLedgerIsListedOffTheWindowsThreadWithItsBarAndCancel
     QTest::mouseClick(cancel, Qt::LeftButton);
     // stopped: the report window goes, with nothing shown
     EXPECT_TRUE(!v || !v->CRV->Busy());
-    EXPECT_TRUE(!v || v->CRV->ShownLines().empty());
+    EXPECT_TRUE(!v || fixtures::ShownLinesOf(*v->CRV).empty());
     EXPECT_TRUE(fixtures::WaitUntil([&] { return !v; }));
     EXPECT_EQ(session.SqlText, "what the last report left");
     EXPECT_EQ(prompt.Count(), 0);
@@ -276,7 +277,7 @@ TEST_F(ReportPageTest, ALongLedgerIsListedOffTheWindowsThreadWithItsBarAndCancel
     v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->CRV->Busy());
-    EXPECT_TRUE(v->CRV->ShownLines().empty());
+    EXPECT_TRUE(fixtures::ShownLinesOf(*v->CRV).empty());
     gate->Open();
     ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
     EXPECT_EQ(prompt.Count(), 0);

@@ -31,6 +31,7 @@
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerThreads.h"
@@ -380,7 +381,7 @@ TEST_F(CustomerWindowTest, TheBalanceListAndTheMenu) {
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->CRV->Zoom(), 95);
-    const Strings lines = v->CRV->ShownLines();
+    const Strings lines = fixtures::ShownLinesOf(*v->CRV);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("Karim Stores") != std::string::npos;
     }));
@@ -435,7 +436,7 @@ TEST_F(CustomerWindowTest, TheBalanceListIsReadOffTheWindowsThread) {
     EXPECT_TRUE(read[0].onWorker);
     EXPECT_NE(read[0].thread, std::this_thread::get_id());
     EXPECT_EQ(v->CRV->Zoom(), 95);
-    const Strings lines = v->CRV->ShownLines();
+    const Strings lines = fixtures::ShownLinesOf(*v->CRV);
     auto has = [&](const std::string& part) {
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& l) { return l.find(part) != std::string::npos; });

@@ -37,6 +37,7 @@
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/TypedKeys.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerThreads.h"
@@ -459,12 +460,12 @@ class DailyTransferTest : public dayclosingtest::PostShop {
 
     Rows Shown() {
         Rows out;
-        for (const std::string& l : w->CRVS->ShownLines()) out.push_back(l);
+        for (const std::string& l : fixtures::ShownLinesOf(*w->CRVS)) out.push_back(l);
         return out;
     }
 
     bool ShownHas(const std::string& part) {
-        for (const std::string& l : w->CRVS->ShownLines())
+        for (const std::string& l : fixtures::ShownLinesOf(*w->CRVS))
             if (l.find(part) != std::string::npos) return true;
         return false;
     }
@@ -828,7 +829,7 @@ TEST_F(DailyTransferTest, PostWithABlankListEndsBeforeTheFirstCounter) {
     EXPECT_TRUE(prompt.shown.empty());
     EXPECT_EQ(RowsOf(Main(), "select count(*) from SaleCheckTable"), Rows{"0"});
     EXPECT_EQ(RowsOf(Main(), "select count(*) from BillMaster"), Rows{"0"});
-    EXPECT_TRUE(w->CRVS->ShownLines().empty());
+    EXPECT_TRUE(fixtures::ShownLinesOf(*w->CRVS).empty());
 }
 
 TEST_F(DailyTransferTest, ClearBillBringsTheClearedBillsAndShowsTheirReport) {

@@ -26,6 +26,7 @@
 #include "fixtures/DayClosingShop.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
 #include "reports/ReportDesigns.h"
@@ -103,7 +104,7 @@ class SaleReportsWindowTest : public dayclosingtest::DayClosingShop {
     }
     Lines Shown() {
         report::frmPrint* v = session.reports->OpenViewer();
-        return v ? v->CRV->ShownLines() : Lines{};
+        return v ? fixtures::ShownLinesOf(*v->CRV) : Lines{};
     }
     std::shared_ptr<report::Design> Sheet() {
         return session.reports->Shared(day_closing::kSaleSheetDesign);
@@ -138,7 +139,7 @@ TEST_F(SaleReportsWindowTest, PrintShowsTheSaleReportInTheReportWindow) {
     EXPECT_TRUE(Has(lines, "Bills of the Month: 5"));
     EXPECT_FALSE(Has(lines, " ID "));  // no department numbers on the grouped sheet
     // not in the window's own viewer
-    EXPECT_TRUE(w->CRVS->ShownLines().empty());
+    EXPECT_TRUE(fixtures::ShownLinesOf(*w->CRVS).empty());
     EXPECT_EQ(Sheet()->GetText(day_closing::kCreditBillsText), "1");
 }
 
@@ -241,7 +242,7 @@ TEST_F(SaleReportsWindowTest, TheSaleSheetsAreMadeOffTheWindowsThreadWithTheirBa
         QToolButton* cancel = fixtures::BusyReportCancel(*v);
         ASSERT_NE(cancel, nullptr);
         QTest::mouseClick(cancel, Qt::LeftButton);
-        EXPECT_TRUE(v.isNull() || v->CRV->ShownLines().empty());
+        EXPECT_TRUE(v.isNull() || fixtures::ShownLinesOf(*v->CRV).empty());
         ASSERT_TRUE(fixtures::WaitUntil([&] { return v.isNull(); }, 60000));
         EXPECT_EQ(gate->Waiting(), 0);
         EXPECT_EQ(session.SqlText, "what the last report left");
@@ -266,7 +267,7 @@ TEST_F(SaleReportsWindowTest, TheSaleSheetsAreMadeOffTheWindowsThreadWithTheirBa
             EXPECT_FALSE(Has(lines, part)) << part << "\n" << ::testing::PrintToString(lines);
         EXPECT_EQ(session.SharedRs.RecordCount(), c.rows);
         EXPECT_EQ(session.SqlText, c.text);
-        EXPECT_TRUE(w->CRVS->ShownLines().empty());
+        EXPECT_TRUE(fixtures::ShownLinesOf(*w->CRVS).empty());
     }
     // what the runs made for themselves is gone; the shop's table untouched
     EXPECT_EQ(Main().Execute("select count(*) from DepartmentNetSale").Rows()[0][0].AsInteger(), 0);
@@ -363,7 +364,7 @@ TEST_F(SaleReportsWindowTest, TheCrossReportSpansTwoMonthsDayByDepartment) {
                          "Total | 1,000.00 | 139.00 | 38.00 | 1,177.00",
                      }))
         << ::testing::PrintToString(lines);
-    EXPECT_TRUE(w->CRVS->ShownLines().empty());
+    EXPECT_TRUE(fixtures::ShownLinesOf(*w->CRVS).empty());
 }
 
 // The cross of a long period is read and crossed off the window's thread

@@ -11,6 +11,7 @@
 
 #include "core/sql/Connection.h"
 #include "core/sql/Value.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
 #include "goods_received/frmPurchase.h"
@@ -28,11 +29,17 @@ class GrnWindowTest : public reftest::ShopTest {
         session.LoggedUserName = "Manager";
     }
 
+    // With `listsIn`, once its lists are in; else as it opens (a test that
+    // holds them at a gate).
     std::unique_ptr<goods_received::frmPurchase> NewWindow(
-        int mode = goods_received::kGoodsReceived) {
+        int mode = goods_received::kGoodsReceived, bool listsIn = true) {
         session.PurchaseFormMode = mode;
         auto win = std::make_unique<goods_received::frmPurchase>(session);
         win->Load();
+        // its lists (orders, notes, suppliers) are read off the window's thread
+        if (listsIn) {
+            EXPECT_TRUE(fixtures::ListsIn(*win));
+        }
         return win;
     }
 

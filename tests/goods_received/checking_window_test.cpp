@@ -9,6 +9,7 @@
 #include "core/ui/WindowHost.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShownReport.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/TestPrint.h"
 #include "goods_received/frmPurchase.h"
@@ -96,7 +97,7 @@ class CheckingWindow : public reftest::ShopTest {
     // columns).
     std::vector<std::string> ShownLines() const {
         std::vector<std::string> out;
-        for (const std::string& line : w->CRV->ShownLines())
+        for (const std::string& line : fixtures::ShownLinesOf(*w->CRV))
             for (const char* code : {"101", "102", "103", "104"}) {
                 const std::string mark = std::string(" | ") + code + " | ";
                 const auto at = line.find(mark);
@@ -153,7 +154,7 @@ TEST_F(CheckingWindow, APickShowsTheNoteAndErrorsShowOnlyTheOverCostLines) {
     session.ShopName = "Corner Mart";
     w->CheckedGrid.ChooseCell(1, 0);
     w->CheckedGrid.ChooseCell(0, 0);
-    const auto& lines = w->CRV->ShownLines();
+    const auto& lines = fixtures::ShownLinesOf(*w->CRV);
     EXPECT_NE(std::find_if(
                   lines.begin(), lines.end(),
                   [](const std::string& l) { return l.find("Corner Mart") != std::string::npos; }),

@@ -12,6 +12,7 @@
 #include "fixtures/PdfText.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShownReport.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/GrnShop.h"
 #include "rules/GrnAudit.h"
@@ -218,7 +219,7 @@ class GrnPrintTest : public GrnShopTest {
     }
     std::vector<std::string> Shown() {
         auto* v = session.reports->OpenViewer();
-        return v ? v->CRV->ShownLines() : std::vector<std::string>{};
+        return v ? fixtures::ShownLinesOf(*v->CRV) : std::vector<std::string>{};
     }
     static bool Has(const std::vector<std::string>& lines, const std::string& part) {
         return std::any_of(lines.begin(), lines.end(),

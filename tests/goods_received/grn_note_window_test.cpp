@@ -12,7 +12,9 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/GridOperator.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/SteppedChild.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/GrnTestShop.h"
@@ -484,6 +486,7 @@ TEST_F(GrnNoteWindowTest, ANoteTakenBackByAKilledProgramIsRecovered) {
 
     auto b = NewWindow(goods_received::kGoodsReceived);
     b->BtnNew_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*b));
     EXPECT_EQ(b->GrnNo.Rows(), 0);
     b->GrnNo.SetText("4000001");
     prompt.Clear();
@@ -493,6 +496,7 @@ TEST_F(GrnNoteWindowTest, ANoteTakenBackByAKilledProgramIsRecovered) {
 
     ASSERT_TRUE(child.Kill());
     b->BtnNew_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*b));
     ASSERT_EQ(b->GrnNo.Rows(), 1);
     EXPECT_EQ(b->GrnNo.CellText(0, "Types"), "12");
     prompt.Clear();
@@ -505,6 +509,7 @@ TEST_F(GrnNoteWindowTest, ANoteTakenBackByAKilledProgramIsRecovered) {
     // Taken up: another window neither lists it nor takes it.
     auto third = NewWindow(goods_received::kGoodsReceived);
     third->BtnNew_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*third));
     EXPECT_EQ(third->GrnNo.Rows(), 0);
 
     prompt.Clear();
@@ -528,10 +533,12 @@ TEST_F(GrnNoteWindowTest, ANoteLeftUnsavedIsListedAsTakenBack) {
     w->btnEdit_Click();
     auto b = NewWindow(goods_received::kGoodsReceived);
     b->BtnNew_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*b));
     EXPECT_EQ(b->GrnNo.Rows(), 0);
     prompt.answers = {ui::Answer::Yes};
     ASSERT_TRUE(w->Unload());
     b->BtnNew_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*b));
     ASSERT_EQ(b->GrnNo.Rows(), 1);
     EXPECT_EQ(b->GrnNo.CellText(0, "Types"), "12");
 }
@@ -632,7 +639,7 @@ TEST_F(GrnNoteWindowTest, AShownNotePrintsWithoutAnOrderNumber) {
     EXPECT_EQ(prompt.Count(), 0);
     auto* viewer = session.reports->OpenViewer();
     ASSERT_NE(viewer, nullptr);
-    const auto lines = viewer->CRV->ShownLines();
+    const auto lines = fixtures::ShownLinesOf(*viewer->CRV);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("GRN No: 1") != std::string::npos;
     }));
@@ -688,7 +695,7 @@ TEST_F(GrnNoteWindowTest, TheAuditListsFillTheirGridsTabsAndPicks) {
     w->PriceGrid.SetCurrentCell(0, 0);
     w->PriceGrid_DblClick();
     ASSERT_NE(session.reports->OpenViewer(), nullptr);
-    const auto shown = session.reports->OpenViewer()->CRV->ShownLines();
+    const auto shown = fixtures::ShownLinesOf(*session.reports->OpenViewer()->CRV);
     const auto shows = [&](const char* part) {
         return std::any_of(shown.begin(), shown.end(),
                            [&](const std::string& l) { return l.find(part) != std::string::npos; });

@@ -38,7 +38,7 @@ TEST_F(GrnWindowTest, TheOrderAndNoteListsAreReadOffTheWindowsThread) {
         "(4000001, 1, '02/11/2011', 4, 8), (7000001, 1, '12/03/2011', 7, 45), "
         "(7000002, 5, '12/03/2011', 7, 1)");
     fixtures::HeldLists held(session);
-    auto w = NewWindow();
+    auto w = NewWindow(goods_received::kGoodsReceived, false);
     ASSERT_TRUE(fixtures::WaitUntil([&] { return held.gate->Waiting() == 2; }, 10000))
         << "the lists were not read off the window's thread";
     EXPECT_TRUE(core::FillingLists(*w));
@@ -100,7 +100,7 @@ TEST_F(GrnWindowTest, TheOrderButtonsListOffTheWindowsThread) {
          "ORDER BY SupplierName, PoNo"},
     };
     fixtures::HeldLists held(session);
-    auto w = NewWindow();
+    auto w = NewWindow(goods_received::kGoodsReceived, false);
     held.gate->Open();
     ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
     w->show();

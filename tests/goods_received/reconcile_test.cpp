@@ -22,6 +22,7 @@
 #include "fixtures/BusyReport.h"
 #include "fixtures/ReconcileTestShop.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
 #include "fixtures/WorkerThreads.h"
@@ -286,7 +287,7 @@ TEST_F(Reconcile, ThePanelRunsAndShowsTheReport) {
     report::frmPrint* viewer = session.reports->OpenViewer();
     ASSERT_TRUE(viewer);
     std::string shown;
-    for (const std::string& line : viewer->CRV->ShownLines()) shown += line + "\n";
+    for (const std::string& line : fixtures::ShownLinesOf(*viewer->CRV)) shown += line + "\n";
     EXPECT_NE(shown.find("Nova Mills"), std::string::npos) << shown;
     EXPECT_NE(shown.find("O'Brien Foods"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Zenith"), std::string::npos) << shown;
@@ -555,7 +556,7 @@ TEST_F(ReconcileWindow, TheCheckIsMadeOffTheWindowsThreadWithItsBarAndCancel) {
     EXPECT_EQ(Mix(), all);
     EXPECT_EQ(session.SqlText, notesQuery);
     std::string shown;
-    for (const std::string& line : v->CRV->ShownLines()) shown += line + "\n";
+    for (const std::string& line : fixtures::ShownLinesOf(*v->CRV)) shown += line + "\n";
     // every book's difference 0 but 103's 5 and 203's 100: 105 in all
     for (const std::string& part : {std::string("Book No: 203"), a, std::string("1,500"),
                                     std::string("-1,400"), std::string("Difference")})
@@ -564,7 +565,7 @@ TEST_F(ReconcileWindow, TheCheckIsMadeOffTheWindowsThreadWithItsBarAndCancel) {
     EXPECT_EQ(shown.find("104"), std::string::npos) << shown;
     int differences = 0;
     std::vector<std::string> nonZero;
-    for (const std::string& line : v->CRV->ShownLines()) {
+    for (const std::string& line : fixtures::ShownLinesOf(*v->CRV)) {
         if (line.find("Difference") == std::string::npos) continue;
         ++differences;
         const std::string figure = line.substr(line.find_last_not_of(" 0123456789,.-") + 1);

@@ -21,6 +21,7 @@
 #include "core/ui/Keys.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "items/ItemReports.h"
 #include "tests/fixtures/Waits.h"
 
@@ -82,7 +83,7 @@ class ItemHistoryTest : public ItemWindowTest {
     }
     Strings Shown() {
         report::frmPrint* v = session.reports->OpenViewer();
-        return v ? v->CRV->ShownLines() : Strings{};
+        return v ? fixtures::ShownLinesOf(*v->CRV) : Strings{};
     }
 };
 
@@ -204,7 +205,7 @@ TEST_F(ItemHistoryTest, TheWholeItemListOfABigShopIsReadInTheBackground) {
     ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }, 120000));
     EXPECT_EQ(prompt.Count(), 0);
     EXPECT_EQ(v->CRV->ReportSource()->Data()->RecordCount(), 49152);
-    EXPECT_TRUE(AnyContains(v->CRV->ShownLines(), "Items 49,152"));
+    EXPECT_TRUE(AnyContains(fixtures::ShownLinesOf(*v->CRV), "Items 49,152"));
     EXPECT_EQ(v->CRV->Zoom(), 95);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fixtures/EntryShop.h"
+#include "fixtures/ListsIn.h"
 #include "purchase_orders/frmPurchaseOrder.h"
 
 namespace ordertest {
@@ -19,10 +20,16 @@ class OrderWindowTest : public entryshop::EntryShopTest {
         w = NewWindow();
     }
 
-    std::unique_ptr<purchase_orders::frmPurchaseOrder> NewWindow() {
+    // With `listsIn`, once its lists are in; else as it opens (a test that
+    // holds them at a gate).
+    std::unique_ptr<purchase_orders::frmPurchaseOrder> NewWindow(bool listsIn = true) {
         auto win = std::make_unique<purchase_orders::frmPurchaseOrder>(session);
         win->Load();
         win->BtnNew_Click();
+        // its lists are read off the window's thread
+        if (listsIn) {
+            EXPECT_TRUE(fixtures::ListsIn(*win));
+        }
         return win;
     }
 

@@ -13,6 +13,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "fixtures/BelowCostShop.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
 #include "floor/frmFloorSale.h"
@@ -74,7 +75,7 @@ TEST_F(BelowCostWindows, TheOrderWindowListsTheMonthAndShowsGrnErrors) {
     EXPECT_EQ(fronts, 1);
     EXPECT_EQ(viewer->CRV->Zoom(), 95);
     std::string shown;
-    for (const std::string& line : viewer->CRV->ShownLines()) shown += line + "\n";
+    for (const std::string& line : fixtures::ShownLinesOf(*viewer->CRV)) shown += line + "\n";
     EXPECT_NE(shown.find("Cream"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Cheese"), std::string::npos) << shown;
     const auto firstDesign = viewer->CRV->ReportSource();
@@ -192,7 +193,7 @@ TEST_F(BelowCostWindows, TheFloorWindowListsTheMonthOffTheWindowsThreadWithItsBa
     EXPECT_EQ(session.SqlText, "kept");
     EXPECT_EQ(v->CRV->Zoom(), 95);
     std::string shown;
-    for (const std::string& line : v->CRV->ShownLines()) shown += line + "\n";
+    for (const std::string& line : fixtures::ShownLinesOf(*v->CRV)) shown += line + "\n";
     EXPECT_NE(shown.find("جبنة بيضاء"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Cream"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Cheese"), std::string::npos) << shown;

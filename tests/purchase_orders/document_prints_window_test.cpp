@@ -24,6 +24,7 @@
 #include "core/sql/Recordset.h"
 #include "fixtures/BusyReport.h"
 #include "fixtures/EntryShop.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
 #include "fixtures/WorkerThreads.h"
@@ -271,7 +272,7 @@ TEST_F(DocumentPrintsTest, EachDocumentIsReadOffTheWindowsThreadWithItsLinesAndT
 
         // The sheet's lines with their amounts in order, then the sum of
         // the amounts and the saved totals.
-        const Strings shown = v->CRV->ShownLines();
+        const Strings shown = fixtures::ShownLinesOf(*v->CRV);
         std::vector<std::pair<std::string, std::string>> printed;
         for (const std::string& line : shown) {
             const Strings cells = CellsOf(line);

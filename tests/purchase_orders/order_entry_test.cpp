@@ -20,6 +20,7 @@
 #include "fixtures/HeldLists.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShownReport.h"
 #include "items/ItemReports.h"
 #include "items/ItemsRegistration.h"
 #include "items/frmItemManager.h"
@@ -138,7 +139,7 @@ TEST_F(OrderEntryTest, TheItemDropDownIsReadOffTheWindowsThread) {
     const std::string arabic = "\u0623\u0631\u0632 \u0628\u0633\u0645\u062a\u064a";
     AddItem(104, arabic, 50, 65);
     fixtures::HeldLists held(session);
-    w = NewWindow();
+    w = NewWindow(false);
     ASSERT_TRUE(fixtures::WaitUntil([&] { return held.gate->Waiting() == 1; }, 10000))
         << "the item list was not read off the window's thread";
     EXPECT_TRUE(core::FillingLists(*w));
@@ -349,7 +350,7 @@ TEST_F(OrderEntryTest, ADoubleClickShowsTheItemsHistoryByColumn) {
     const auto showing = [&](const std::string& part) {
         report::frmPrint* v = session.reports->OpenViewer();
         if (!v) return false;
-        for (const std::string& line : v->CRV->ShownLines())
+        for (const std::string& line : fixtures::ShownLinesOf(*v->CRV))
             if (line.find(part) != std::string::npos) return true;
         return false;
     };
@@ -370,7 +371,7 @@ TEST_F(OrderEntryTest, ADoubleClickShowsTheItemsHistoryByColumn) {
     report::frmPrint* viewer = session.reports->OpenViewer();
     ASSERT_NE(viewer, nullptr);
     bool found = false;
-    for (const std::string& line : viewer->CRV->ShownLines())
+    for (const std::string& line : fixtures::ShownLinesOf(*viewer->CRV))
         found = found || line.find("39.5") != std::string::npos;
     EXPECT_TRUE(found);
 }

@@ -143,7 +143,7 @@ TEST_F(OrderOpenTest, EachListShowsItsOrdersOfTheWindowsTypeOnly) {
 // the window's thread, the click held it for the whole read.
 TEST_F(OrderOpenTest, TheListButtonsListOffTheWindowsThread) {
     fixtures::HeldLists held(session);
-    w = NewWindow();
+    w = NewWindow(false);
     w->chkAuto.SetValue(0);
     held.gate->Open();
     ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));

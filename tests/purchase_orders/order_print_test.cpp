@@ -10,6 +10,7 @@
 #include "core/report/frmPrint.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "purchase_orders/OrderPrint.h"
 #include "purchase_orders/OrderTestShop.h"
 
@@ -46,7 +47,7 @@ class OrderPrintTest : public OrderWindowTest {
 
     Strings Printed() {
         report::frmPrint* v = session.reports->OpenViewer();
-        return v ? v->CRV->ShownLines() : Strings{};
+        return v ? fixtures::ShownLinesOf(*v->CRV) : Strings{};
     }
 
     // The index of the first printed line holding a text; -1 for none.

@@ -27,6 +27,7 @@
 #include "fixtures/MainWindowTest.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
 #include "fixtures/WorkerThreads.h"
@@ -202,7 +203,7 @@ TEST_F(SaleStockPageTest, TheBillProfitReportHidesTheMainDetailAndWritesTheMargi
     // the main report prints one total line per department; the items come
     // from the subreport, once each
     int rice = 0, departmentTotals = 0;
-    for (const std::string& line : v->CRV->ShownLines()) {
+    for (const std::string& line : fixtures::ShownLinesOf(*v->CRV)) {
         rice += line.find("Rice") != std::string::npos;
         departmentTotals += line.find("Department Grocery") != std::string::npos ||
                             line.find("Department Dairy") != std::string::npos;
@@ -238,7 +239,7 @@ TEST_F(SaleStockPageTest, TheDepartmentProfitReportRunsFromItsHandler) {
     report::frmPrint* v = session.reports->OpenViewer();
     EXPECT_EQ(v->CRV->Zoom(), 95);
     bool rice = false, milk = false;
-    for (const std::string& line : v->CRV->ShownLines()) {
+    for (const std::string& line : fixtures::ShownLinesOf(*v->CRV)) {
         rice = rice || line.find("Rice") != std::string::npos;
         milk = milk || line.find("Milk") != std::string::npos;
     }
@@ -296,7 +297,7 @@ TEST_F(SaleStockPageTest, ASheetOverTheBillsPrintedWhileAnotherComputerPostsSays
     fixtures::ExpectSheetsTellAnotherComputerPosting(*other, prompt, sheets, [&] {
         report::frmPrint* v = session.reports->OpenViewer();
         EXPECT_NE(v, nullptr);
-        return v ? v->CRV->ShownLines() : Strings{};
+        return v ? fixtures::ShownLinesOf(*v->CRV) : Strings{};
     });
 }
 
@@ -323,7 +324,7 @@ TEST_F(SaleStockPageTest, ALongSaleListingIsReadInTheBackgroundAndStillSaysNotFi
     EXPECT_EQ(session.SharedRs.RecordCount(), 0) << "the rows were read before the choice returned";
     ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }, 120000));
     EXPECT_EQ(prompt.Count(), 0);
-    const Strings lines = v->CRV->ShownLines();
+    const Strings lines = fixtures::ShownLinesOf(*v->CRV);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front().rfind("Not final: another computer was working on the counters' bills "
                                   "(OFFICE2 (user Sara), running Post)",
@@ -367,7 +368,8 @@ TEST_F(SaleStockPageTest, TheMinusListAsksBeforeReplacingUnsavedLines) {
     EXPECT_EQ(g.CellText(0, "BarCode"), "1002");
     EXPECT_EQ(Shown(), "ItemReports");
     // The list prints the quantities it refreshed under their headings.
-    const std::vector<std::string> lines = session.reports->OpenViewer()->CRV->ShownLines();
+    const std::vector<std::string> lines =
+        fixtures::ShownLinesOf(*session.reports->OpenViewer()->CRV);
     std::string captions, item;
     for (const std::string& l : lines) {
         if (l.rfind("BarCode |", 0) == 0) captions = l;
@@ -387,7 +389,8 @@ TEST_F(SaleStockPageTest, TheStockListHasTheReportHeadingAndSaysWhatSoldLeavesOu
     w->DepartmentList.SetText("1,2");
     Choose(w->dbStock, "Department Wise");
     ASSERT_EQ(Shown(), "ItemReports");
-    const std::vector<std::string> lines = session.reports->OpenViewer()->CRV->ShownLines();
+    const std::vector<std::string> lines =
+        fixtures::ShownLinesOf(*session.reports->OpenViewer()->CRV);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Brivalto Test");
     EXPECT_EQ(lines[1], "Stock List");
@@ -404,7 +407,7 @@ TEST_F(SaleStockPageTest, TheStockListHasTheReportHeadingAndSaysWhatSoldLeavesOu
     // Posted: nothing is left out, and the list says nothing of it.
     Exec("delete from BillDate");
     w->dbStock_RowChosen();
-    for (const std::string& l : session.reports->OpenViewer()->CRV->ShownLines())
+    for (const std::string& l : fixtures::ShownLinesOf(*session.reports->OpenViewer()->CRV))
         EXPECT_EQ(l.find("Post Stock"), std::string::npos) << l;
 }
 
@@ -560,7 +563,7 @@ TEST_F(SaleStockPageTest, TheDaysBillsOfTheOrdersItemsAreReadOffTheWindowsThread
         ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
         EXPECT_EQ(prompt.Count(), 0);
         EXPECT_EQ(Shown(), c.design);
-        const Strings shown = v->CRV->ShownLines();
+        const Strings shown = fixtures::ShownLinesOf(*v->CRV);
         for (const std::string& part : c.lines)
             EXPECT_TRUE(std::any_of(
                 shown.begin(), shown.end(),
@@ -727,7 +730,7 @@ TEST_F(SaleStockPageTest, TheStockListsAreRefreshedAndListedOffTheWindowsThread)
         ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
         EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
         EXPECT_EQ(quantities(), c.refreshed);
-        const Strings shown = v->CRV->ShownLines();
+        const Strings shown = fixtures::ShownLinesOf(*v->CRV);
         Strings listed;
         for (const std::string& l : shown)
             if (l.rfind("100", 0) == 0) listed.push_back(l);
@@ -879,7 +882,7 @@ TEST_F(SaleStockPageTest, TheMinusListFillsTheGridOffTheWindowsThread) {
         EXPECT_EQ(lines(), changed);
         EXPECT_EQ(quantities(), refreshed);
         Strings shown;
-        for (const std::string& l : v->CRV->ShownLines())
+        for (const std::string& l : fixtures::ShownLinesOf(*v->CRV))
             if (l.rfind("100", 0) == 0) shown.push_back(l);
         EXPECT_EQ(shown, (Strings{"1003 | جبنة | 6.00 | 7.00 | 0.500 | 3.000",
                                   "1004 | سكر | 3.00 | 4.00 | 3.500 | 6.250"}));
@@ -945,7 +948,7 @@ TEST_F(SaleStockPageTest, TheBillProfitMarginsAreWrittenOffTheWindowsThread) {
     const Strings before = margins();
     auto departmentLines = [&](report::frmPrint& v) {
         int n = 0;
-        for (const std::string& l : v.CRV->ShownLines())
+        for (const std::string& l : fixtures::ShownLinesOf(*v.CRV))
             n += l.find("Department Grocery") != std::string::npos ||
                  l.find("Department ألبان") != std::string::npos;
         return n;
@@ -1025,7 +1028,7 @@ TEST_F(SaleStockPageTest, TheBillProfitMarginsAreWrittenOffTheWindowsThread) {
     EXPECT_EQ(prompt.Count(), 0) << (prompt.Count() ? prompt.Last().text : "");
     EXPECT_EQ(margins(), (Strings{"1|18", "2|33"}));
     EXPECT_EQ(Shown(), "BillDetailProfit");
-    const Strings shown = v->CRV->ShownLines();
+    const Strings shown = fixtures::ShownLinesOf(*v->CRV);
     for (const char* part : {"Department Grocery", "Department ألبان", "47.00", "32.00"})
         EXPECT_TRUE(
             std::any_of(shown.begin(), shown.end(),

@@ -17,6 +17,7 @@
 #include "core/sql/DbError.h"
 #include "fixtures/ReconcileTestShop.h"
 #include "fixtures/Shop.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
 #include "goods_received/ReconcileReports.h"
@@ -247,7 +248,7 @@ TEST_F(PartyBills, TheOrderWindowsButtonShowsTheComparison) {
     EXPECT_EQ(fronts, 0);
     EXPECT_EQ(session.SharedRs.RecordCount(), 7);
     std::string shown;
-    for (const std::string& line : viewer->CRV->ShownLines()) shown += line + "\n";
+    for (const std::string& line : fixtures::ShownLinesOf(*viewer->CRV)) shown += line + "\n";
     EXPECT_NE(shown.find("Acme Traders"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Zenith"), std::string::npos) << shown;
     EXPECT_EQ(session.MainConnection.get(), mainBefore);
@@ -352,7 +353,7 @@ TEST_F(PartyBills, TheOrderWindowsComparisonIsMadeOffTheWindowsThread) {
     ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));
     EXPECT_TRUE(prompt.shown.empty()) << prompt.shown.front().text;
     std::string shown;
-    for (const std::string& line : v->CRV->ShownLines()) shown += line + "\n";
+    for (const std::string& line : fixtures::ShownLinesOf(*v->CRV)) shown += line + "\n";
     for (const char* part : {"Acme Traders", "512", "600", "700", "2,500", "-2,400"})
         EXPECT_NE(shown.find(part), std::string::npos) << part << "\n" << shown;
     EXPECT_EQ(shown.find("Zenith"), std::string::npos) << shown;

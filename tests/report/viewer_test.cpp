@@ -291,6 +291,37 @@ TEST_F(ShowReportTest, FailingQueryLeavesTheViewerAsItWas) {
     EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Plum cake | 4.75"));
 }
 
+// The opener's Print pressed again on a shared design while its first run
+// still reads: the new run stops the old one before it gives the design its
+// new texts. When the new run's query then fails at once, the old run does
+// not go on to show the new title over its old rows; the window shows
+// nothing of either and says nothing of the new title.
+TEST_F(ShowReportTest, ASharedDesignRunAgainWhoseQueryFailsShowsNoOldRowsUnderItsNewTitle) {
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    gate->HoldAt("FROM Items", 1);  // the first run's read waits; others go
+    auto gated = std::make_unique<fixtures::GatedMain>(std::move(s.MainConnection), gate);
+    gated->readers = true;
+    s.MainConnection = std::move(gated);
+    {
+        report::RowsRead::ShortRead background(0, 0);  // read off the thread
+        ShowReport(s, reports->Shared("TestItemList"), kItemQuery,
+                   {{"Title", "Price list of 09/05/2026"}});
+    }
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
+    ASSERT_EQ(Viewer().CurrentState(), ReportViewer::State::Reading);
+    gate->HoldAt("FROM Items", 2);  // the next statements go
+    EXPECT_THROW(
+        ShowReport(s, reports->Shared("TestItemList"), "SELECT Item, Price FROM NoSuchTable",
+                   {{"Title", "\u0642\u06cc\u0645\u062a\u06cc\u06ba of 11/06/2026"}}),
+        sql::DbError);
+    gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !Viewer().Busy(); }));
+    const Lines lines = Viewer().ShownLines();
+    EXPECT_FALSE(AnyLineContains(lines, "11/06/2026")) << lines.size() << " lines shown";
+    EXPECT_FALSE(AnyLineContains(lines, "Plum cake")) << lines.size() << " lines shown";
+    EXPECT_EQ(Viewer().CurrentState(), ReportViewer::State::Empty);
+}
+
 // A query that runs until it is stopped: SQLite counts without end.
 const std::string kEndlessQuery =
     "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "

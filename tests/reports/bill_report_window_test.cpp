@@ -21,6 +21,7 @@
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/TypedKeys.h"
 #include "items/ItemReports.h"
@@ -93,7 +94,7 @@ class BillReportWindowTest : public dayclosingtest::DayClosingShop {
 
     Strings Shown() {
         report::frmPrint* v = session.reports->OpenViewer();
-        return v ? v->CRV->ShownLines() : Strings{};
+        return v ? fixtures::ShownLinesOf(*v->CRV) : Strings{};
     }
     void Choose(int code) {
         for (int r = 0; r < w->dbPrint->Rows(); ++r)

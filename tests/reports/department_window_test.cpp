@@ -30,6 +30,7 @@
 #include "fixtures/DepartmentShop.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
@@ -93,7 +94,7 @@ class DepartmentWindowTest : public rulestest::DepartmentShop {
 
     Strings Shown() {
         report::frmPrint* v = session.reports->OpenViewer();
-        return v ? v->CRV->ShownLines() : Strings{};
+        return v ? fixtures::ShownLinesOf(*v->CRV) : Strings{};
     }
     void Print(int code) {
         ASSERT_TRUE(w->ReportList->ChooseRowWhere("Condition", std::to_string(code))) << code;
@@ -349,7 +350,7 @@ TEST_F(DepartmentWindowTest, TheSheetsAreMadeOffTheWindowsThreadWithTheirBarAndC
         v = session.reports->OpenViewer();
         ASSERT_NE(v, nullptr);
         EXPECT_TRUE(v->CRV->Busy());
-        EXPECT_TRUE(v->CRV->ShownLines().empty());
+        EXPECT_TRUE(fixtures::ShownLinesOf(*v->CRV).empty());
         EXPECT_EQ(tables(), tablesBefore);
         gate->Open();
         ASSERT_TRUE(fixtures::WaitUntil([&] { return v && v->CRV->Counted(); }));

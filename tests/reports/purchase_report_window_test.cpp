@@ -30,6 +30,7 @@
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerGate.h"
@@ -115,7 +116,7 @@ class PurchaseReportWindowTest : public ::testing::Test {
 
     Strings Shown() {
         report::frmPrint* v = session.reports->OpenViewer();
-        return v ? v->CRV->ShownLines() : Strings{};
+        return v ? fixtures::ShownLinesOf(*v->CRV) : Strings{};
     }
     // The departments whose lines the "Percentage Report" shows: its work
     // table holds a row for every department, as a run over the whole shop
@@ -290,7 +291,7 @@ TEST_F(PurchaseReportWindowTest, TheDayWiseCrossPrintsTotalsAndSetsEveryTextOfTh
                                 "Bakery |  |  | 25.50 | 25.50", "Dairy | 50.00 |  |  | 50.00",
                                 "Grocery | 100.00 | 30.00 |  | 130.00",
                                 "Total | 150.00 | 30.00 | 25.50 | 205.50"}));
-    EXPECT_EQ(session.reports->OpenViewer()->CRV->ShownLines().size(), 8u);
+    EXPECT_EQ(fixtures::ShownLinesOf(*session.reports->OpenViewer()->CRV).size(), 8u);
 
     // "All ": no period applies, so none is printed
     w->AllDa->setChecked(true);

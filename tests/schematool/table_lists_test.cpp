@@ -34,6 +34,7 @@
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerThreads.h"
 
@@ -405,7 +406,7 @@ class MarginReport : public SchemaTool {
              })
             session.MainConnection->Execute(s);
     }
-    const Lines& Shown() { return session.reports->OpenViewer()->CRV->ShownLines(); }
+    const Lines& Shown() { return fixtures::ShownLinesOf(*session.reports->OpenViewer()->CRV); }
 };
 
 TEST_F(MarginReport, RendersWithItsTitleAndTheMonthRange) {

@@ -15,6 +15,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/ui/Clock.h"
+#include "fixtures/ShownReport.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/frmPurchase.h"
 #include "items/ItemReports.h"
@@ -89,7 +90,7 @@ TEST(BillReportScreen, OpenedFromTheGoodsReceivedWindowOnTheDemoShop) {
     ASSERT_NE(v, nullptr);
     // the rows are read off the window's thread: the sheet is whole once counted
     ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
-    EXPECT_GE(v->CRV->ShownLines().size(), 5u);
+    EXPECT_GE(fixtures::ShownLinesOf(*v->CRV).size(), 5u);
     screens::SaveShot(*main, "bill_report_listing.png");
     main.reset();
     Settle();

@@ -22,6 +22,7 @@
 #include "core/ui/Clock.h"
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
+#include "fixtures/ShownReport.h"
 #include "reports/ReportDesigns.h"
 #include "screens/DemoScreen.h"
 #include "tests/fixtures/Waits.h"
@@ -110,7 +111,7 @@ TEST(DayClosingScreen, PostOfTheDemoCountersAndItsCounterReport) {
     EXPECT_NE(summary.find("Counter 2 (Counter2): 13 posted"), std::string::npos) << summary;
     EXPECT_EQ(w->Caption(), day_closing::FrmDailyReport::TransferredCaption());
     // the report: a row per counter and shift under its title, the day's totals
-    const std::vector<std::string>& lines = w->CRVS->ShownLines();
+    const std::vector<std::string>& lines = fixtures::ShownLinesOf(*w->CRVS);
     int rows = 0;
     for (const std::string& l : lines)
         if (l.find("Morning") != std::string::npos || l.find("Evening") != std::string::npos)
@@ -183,7 +184,7 @@ TEST(DayClosingScreen, TheSaleReportsOfTheDemoDay) {
     ASSERT_NE(v, nullptr);
     // the rows are read off the window's thread: the sheet is whole once counted
     ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
-    const std::vector<std::string> lines = v->CRV->ShownLines();
+    const std::vector<std::string> lines = fixtures::ShownLinesOf(*v->CRV);
     const std::string today = core::SqlDateLiteral(ui::Today());
     auto number = [&](const std::string& sql) {
         return s.MainConnection->Execute(sql).Field(0).Number();
@@ -226,7 +227,7 @@ TEST(DayClosingScreen, TheSaleReportsOfTheDemoDay) {
     Settle();
     EXPECT_EQ(screen.prompt.Count(), 0);
     bool anyCount = false;
-    for (const std::string& l : v->CRV->ShownLines())
+    for (const std::string& l : fixtures::ShownLinesOf(*v->CRV))
         anyCount = anyCount || l.find("Bills:") != std::string::npos;
     EXPECT_FALSE(anyCount);
     if (!folderName.isEmpty()) {
@@ -239,7 +240,7 @@ TEST(DayClosingScreen, TheSaleReportsOfTheDemoDay) {
     Settle();
     EXPECT_EQ(screen.prompt.Count(), 0);
     std::string byDepartment;
-    for (const std::string& l : v->CRV->ShownLines()) {
+    for (const std::string& l : fixtures::ShownLinesOf(*v->CRV)) {
         if (l.find("| Grocery |") != std::string::npos) byDepartment += "Grocery ";
         if (l.rfind("Grand Total", 0) == 0) byDepartment += l;
     }
@@ -254,7 +255,7 @@ TEST(DayClosingScreen, TheSaleReportsOfTheDemoDay) {
     Settle();
     EXPECT_EQ(screen.prompt.Count(), 0);
     const double day = number("select sum(Total) from DepartmentView where BillDate=" + today);
-    const std::vector<std::string> cross = v->CRV->ShownLines();
+    const std::vector<std::string> cross = fixtures::ShownLinesOf(*v->CRV);
     ASSERT_FALSE(cross.empty());
     EXPECT_EQ(cross.back(), "Total | " + report::FormatNumber(day, {2, true}) + " | " +
                                 report::FormatNumber(day, {2, true}))

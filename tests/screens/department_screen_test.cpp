@@ -17,6 +17,7 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/Rounding.h"
 #include "core/ui/Clock.h"
+#include "fixtures/ShownReport.h"
 #include "reports/FrmBillReport.h"
 #include "reports/ReportDesigns.h"
 #include "reports/frmPurchaseReportDetail.h"
@@ -88,7 +89,7 @@ TEST(DepartmentScreen, PercentagesAndTheDepartmentSheetOnTheDemoShop) {
     ASSERT_NE(v, nullptr);
     // the rows are read off the window's thread: the sheet is whole once counted
     ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
-    EXPECT_GE(v->CRV->ShownLines().size(), 5u);
+    EXPECT_GE(fixtures::ShownLinesOf(*v->CRV).size(), 5u);
     screens::SaveShot(*main, "department_percentage_report.png");
 
     // "Calculate" on the "Department" tab
@@ -110,7 +111,7 @@ TEST(DepartmentScreen, PercentagesAndTheDepartmentSheetOnTheDemoShop) {
     w->cmdPrint->click();
     Settle();
     EXPECT_EQ(screen.prompt.Count(), 0) << screen.prompt.Last().text;
-    const std::vector<std::string> sheet = v->CRV->ShownLines();
+    const std::vector<std::string> sheet = fixtures::ShownLinesOf(*v->CRV);
     ASSERT_GE(sheet.size(), 5u);
     EXPECT_EQ(sheet.front(), "Department Wise Purchase - Sale Report 1");
     screens::SaveShot(*main, "department_sheet.png");

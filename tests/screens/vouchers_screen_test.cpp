@@ -23,6 +23,7 @@
 #include "customer_accounts/DemoAccounts.h"
 #include "customer_accounts/frmVouchers.h"
 #include "fixtures/GridOperator.h"
+#include "fixtures/ShownReport.h"
 #include "screens/DemoScreen.h"
 #include "tests/fixtures/Waits.h"
 
@@ -119,7 +120,7 @@ TEST(VouchersScreen, DemoVouchersInTheGrid) {
     ASSERT_NE(viewer, nullptr);
     // the rows are read off the window's thread: the sheet is whole once counted
     ASSERT_TRUE(fixtures::WaitUntil([&] { return viewer->CRV->Counted(); }));
-    const std::vector<std::string> lines = viewer->CRV->ShownLines();
+    const std::vector<std::string> lines = fixtures::ShownLinesOf(*viewer->CRV);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("Trade Debtors") != std::string::npos;
     }));
