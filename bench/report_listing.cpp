@@ -69,6 +69,10 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -134,6 +138,10 @@ struct Side {
     long long rows = 0;
     long long rowBytes = 0;  // the bytes the report's rows take (Recordset::RowBytes)
     double gap = 0;          // ms: the longest the window's thread went without an event
+    // ms: the longest the window's thread went without an event while the
+    // pages were counted, and how many times it went over 250 ms then
+    double countGap = 0;
+    int countStops = 0;
     // seconds from the start to the first word of each pass of the bar
     // ("Laying out rows", "Fitting the columns", "Setting pages"), in order
     std::vector<std::pair<std::string, double>> passes;
@@ -269,12 +277,24 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const Case& k, do
     QElapsedTimer beat;
     beat.start();
     QTimer heartbeat;
+    const report::ReportViewer* counting = nullptr;  // the viewer, to ask its state
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        s.gap = std::max(s.gap, beat.nsecsElapsed() * 1e-6);
+        const double gap = beat.nsecsElapsed() * 1e-6;
+        s.gap = std::max(s.gap, gap);
+        if (counting && counting->CurrentState() == report::ReportViewer::State::Counting) {
+            s.countGap = std::max(s.countGap, gap);
+            s.countStops += gap > 250 ? 1 : 0;
+        }
         beat.restart();
     });
     heartbeat.start(10);
     {
+        // BENCH_EDITOR_OVER=1: the viewer in a main window's area beside an
+        // editor, which is brought forward over it and back every 300 ms
+        // while the pages are counted
+        const bool editorOver = std::getenv("BENCH_EDITOR_OVER") != nullptr;
+        QMdiArea area;
+        QTimer swap;
         auto design = run.shared ? reports.Shared(run.design) : reports.New(run.design);
         for (const auto& [name, text] : run.texts) design->SetText(name, text);
         for (const auto& name : run.hidden) design->Suppress(name);
@@ -282,7 +302,28 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const Case& k, do
         for (const auto& name : run.hiddenSections) design->SuppressSection(name);
         report::ReportViewer viewer;
         viewer.resize(1366, 700);
-        viewer.show();
+        if (editorOver) {
+            area.resize(1366, 768);
+            QMdiSubWindow* shown = area.addSubWindow(&viewer);
+            shown->setGeometry(0, 0, 1366, 700);
+            auto* editor = new QWidget;
+            auto* form = new QFormLayout(editor);
+            for (const char* label : {"Code", "Name", "Address", "City", "Phone", "Balance"})
+                form->addRow(QString::fromUtf8(label), new QLineEdit);
+            QMdiSubWindow* over = area.addSubWindow(editor);
+            over->setGeometry(120, 80, 640, 420);
+            area.show();
+            over->show();
+            shown->show();
+            QObject::connect(&swap, &QTimer::timeout, &viewer, [&area, shown, over, &viewer] {
+                if (viewer.CurrentState() != report::ReportViewer::State::Counting) return;
+                area.setActiveSubWindow(area.activeSubWindow() == over ? shown : over);
+            });
+            swap.start(300);
+        } else {
+            viewer.show();
+        }
+        counting = &viewer;
         QEventLoop loop;
         auto firstPage = [&] {
             if (s.first > 0 || viewer.PageCount() < 1) return;
@@ -376,6 +417,8 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const Case& k, do
         design.reset();
         s.pages = viewer.PageCount();
         s.added = PeakKiB() - before;
+        counting = nullptr;
+        swap.stop();
     }
     heartbeat.stop();
     // what the program gives back itself when the viewer closes (freed off
@@ -1022,7 +1065,8 @@ int main(int argc, char** argv) {
         const std::vector<std::string> column = {"sqlite3", "-column", "-cmd", load, file, sql};
         Ratios first, all, memory;
         std::vector<double> programFirst, programAll, shellFirst, shellAll;
-        std::vector<double> added, after, shellList, shellColumn, gaps;
+        std::vector<double> added, after, shellList, shellColumn, gaps, countGaps;
+        std::string stopsText;
         Side last;
         for (int r = 0; r < rounds; ++r) {
             Side p, l, c;
@@ -1047,6 +1091,8 @@ int main(int argc, char** argv) {
             shellList.push_back(l.added / 1024.0);
             shellColumn.push_back(c.added / 1024.0);
             gaps.push_back(p.gap);
+            countGaps.push_back(p.countGap);
+            stopsText += (stopsText.empty() ? "" : ", ") + std::to_string(p.countStops);
             last = p;
         }
         const std::string& name = k.name;
@@ -1094,6 +1140,15 @@ int main(int argc, char** argv) {
                       "the window's thread without an event: longest %.0f ms (%.0f..%.0f)",
                       bench::Median(gaps), *std::min_element(gaps.begin(), gaps.end()),
                       *std::max_element(gaps.begin(), gaps.end()));
+        bench::PrintFigure("report_listing", name, last.rows, buf);
+        std::snprintf(buf, sizeof buf,
+                      "while the pages are counted%s: longest %.0f ms (%.0f..%.0f), over 250 ms "
+                      "%s times",
+                      std::getenv("BENCH_EDITOR_OVER") ? " (an editor brought forward over the "
+                                                         "report and back every 300 ms)"
+                                                       : "",
+                      bench::Median(countGaps), *std::min_element(countGaps.begin(), countGaps.end()),
+                      *std::max_element(countGaps.begin(), countGaps.end()), stopsText.c_str());
         bench::PrintFigure("report_listing", name, last.rows, buf);
         if (!k.shellNote.empty())
             bench::PrintFigure("report_listing", name, last.rows,

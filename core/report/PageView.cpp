@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyleOptionGraphicsItem>
 #include <algorithm>
+#include <cmath>
 
 #include "core/report/Pages.h"
 
@@ -16,40 +18,73 @@ namespace {
 const qreal kGap = 16;    // around and between the sheets, in the pages' units
 const qreal kShadow = 4;  // under and right of each sheet
 
-// One sheet: white paper with the page painted on its printable area.
-class PageItem : public QGraphicsItem {
-  public:
-    PageItem(const PagedReport& pages, int n, QSizeF paper, QRectF printable)
-        : pages_(pages), n_(n), paper_(paper), printable_(printable) {}
+}  // namespace
 
-    QRectF boundingRect() const override {
-        return QRectF(QPointF(0, 0), paper_ + QSizeF(kShadow, kShadow));
+// Every sheet, one under the other: white paper with its page painted on
+// its printable area. One item for all of them, whatever their number:
+// where each sheet lies follows from its number, so a sheet counted adds
+// nothing for the scene to index, and a paint draws the sheets the exposed
+// part of the view shows and no other. (An item for each sheet made a long
+// report's 25,000 sheets a scene index rebuilt on the window's thread as
+// they were counted, and 25,000 items deleted when it went.)
+class SheetsItem : public QGraphicsItem {
+  public:
+    SheetsItem(const PagedReport& pages, QSizeF paper, QRectF printable)
+        : pages_(pages), paper_(paper), printable_(printable) {
+        setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
     }
 
-    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
-        const QRectF sheet(QPointF(0, 0), paper_);
-        p->fillRect(sheet.translated(kShadow, kShadow), QColor(0, 0, 0, 110));
-        p->fillRect(sheet, Qt::white);
-        p->setPen(QPen(Qt::darkGray, 0));
-        p->drawRect(sheet);
-        p->save();
-        p->translate(printable_.topLeft());
-        pages_.Paint(*p, n_);
-        p->restore();
+    // The sheets shown: 1 to count.
+    void SetCount(int count) {
+        if (count == count_) return;
+        prepareGeometryChange();
+        count_ = count;
+    }
+    int Count() const { return count_; }
+    qreal Pitch() const { return paper_.height() + kGap; }
+    // Sheet n with its shadow, in the item's (and the scene's) units.
+    QRectF Sheet(int n) const {
+        return QRectF(QPointF(0, (n - 1) * Pitch()), paper_ + QSizeF(kShadow, kShadow));
+    }
+
+    QRectF boundingRect() const override {
+        if (count_ < 1) return {};
+        return QRectF(0, 0, paper_.width() + kShadow, (count_ - 1) * Pitch() + paper_.height() +
+                                                          kShadow);
+    }
+
+    void paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWidget*) override {
+        if (count_ < 1) return;
+        const QRectF exposed = option ? option->exposedRect : boundingRect();
+        const int first = std::max(1, static_cast<int>(std::floor(exposed.top() / Pitch())));
+        const int last =
+            std::min(count_, static_cast<int>(std::floor(exposed.bottom() / Pitch())) + 1);
+        for (int n = first; n <= last; ++n) {
+            if (!Sheet(n).intersects(exposed)) continue;
+            p->save();
+            p->translate(0, (n - 1) * Pitch());
+            const QRectF sheet(QPointF(0, 0), paper_);
+            p->fillRect(sheet.translated(kShadow, kShadow), QColor(0, 0, 0, 110));
+            p->fillRect(sheet, Qt::white);
+            p->setPen(QPen(Qt::darkGray, 0));
+            p->drawRect(sheet);
+            p->translate(printable_.topLeft());
+            pages_.Paint(*p, n);
+            p->restore();
+        }
     }
 
   private:
     const PagedReport& pages_;
-    const int n_;
     const QSizeF paper_;
     const QRectF printable_;
+    int count_ = 0;
 };
-
-}  // namespace
 
 PageView::PageView(QWidget* parent) : QGraphicsView(parent) {
     scene_ = new QGraphicsScene(this);
-    scene_->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    // one item (SheetsItem): nothing to index
+    scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(scene_);
     setBackgroundBrush(QColor(160, 160, 164));
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -66,13 +101,17 @@ PageView::~PageView() = default;
 
 void PageView::SetPages(const PagedReport* pages, QSizeF paper, QRectF printable, qreal dpi) {
     scene_->clear();
-    items_.clear();
+    sheets_ = nullptr;
     pages_ = pages;
     paper_ = paper;
     printable_ = printable;
     dpi_ = dpi > 0 ? dpi : 96;
+    if (pages_) {
+        sheets_ = new SheetsItem(*pages_, paper_, printable_);
+        scene_->addItem(sheets_);
+    }
     AddItems();
-    current_ = items_.empty() ? 0 : 1;
+    current_ = PageCount() == 0 ? 0 : 1;
     ApplyZoom();
     moving_ = true;
     horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
@@ -82,29 +121,27 @@ void PageView::SetPages(const PagedReport* pages, QSizeF paper, QRectF printable
 
 void PageView::AddItems() {
     const int count = pages_ ? pages_->PageCount() : 0;
-    for (int n = static_cast<int>(items_.size()) + 1; n <= count; ++n) {
-        auto* item = new PageItem(*pages_, n, paper_, printable_);
-        item->setData(0, n);
-        item->setPos(0, (n - 1) * (paper_.height() + kGap));
-        scene_->addItem(item);
-        items_.push_back(item);
-    }
+    if (sheets_) sheets_->SetCount(count);
     setSceneRect(count == 0 ? QRectF()
                             : QRectF(-kGap, -kGap, paper_.width() + 2 * kGap,
                                      count * (paper_.height() + kGap) + kGap));
 }
 
 void PageView::PagesAdded() {
-    const bool first = items_.empty();
+    const bool first = PageCount() == 0;
     moving_ = true;
     AddItems();
     moving_ = false;
-    if (first && !items_.empty()) current_ = 1;
+    if (first && PageCount() > 0) current_ = 1;
     scene_->update();
 }
 
 int PageView::PageCount() const {
-    return static_cast<int>(items_.size());
+    return sheets_ ? sheets_->Count() : 0;
+}
+
+QRectF PageView::SheetRect(int n) const {
+    return sheets_ && n >= 1 && n <= PageCount() ? sheets_->Sheet(n) : QRectF();
 }
 
 void PageView::FitToWidth() {
@@ -133,7 +170,7 @@ void PageView::ApplyZoom() {
     const QPointF top = mapToScene(QPoint(0, 0));
     moving_ = true;
     setTransform(QTransform::fromScale(factor_ * screen, factor_ * screen));
-    if (!items_.empty()) {
+    if (PageCount() > 0) {
         QScrollBar* down = verticalScrollBar();
         down->setValue(down->value() + mapFromScene(top).y());
     }
@@ -147,10 +184,10 @@ void PageView::resizeEvent(QResizeEvent* event) {
 }
 
 void PageView::SetCurrentPage(int n) {
-    if (items_.empty()) return;
+    if (PageCount() == 0) return;
     n = std::clamp(n, 1, PageCount());
     moving_ = true;
-    const QPointF top = items_[n - 1]->scenePos() - QPointF(0, kGap / 2);
+    const QPointF top = sheets_->Sheet(n).topLeft() - QPointF(0, kGap / 2);
     QScrollBar* down = verticalScrollBar();
     down->setValue(down->value() + mapFromScene(top).y());
     moving_ = false;
@@ -159,11 +196,15 @@ void PageView::SetCurrentPage(int n) {
 
 int PageView::MostShownPage() const {
     const QRect shown = viewport()->rect();
+    const QRectF seenInScene = mapToScene(shown).boundingRect();
+    const qreal pitch = sheets_->Pitch();
+    const int first = std::max(1, static_cast<int>(std::floor(seenInScene.top() / pitch)));
+    const int last =
+        std::min(PageCount(), static_cast<int>(std::floor(seenInScene.bottom() / pitch)) + 1);
     int best = current_, most = -1;
-    for (QGraphicsItem* item : items(shown)) {
-        const int n = item->data(0).toInt();
-        if (n < 1) continue;
-        const QRect seen = mapFromScene(item->sceneBoundingRect()).boundingRect() & shown;
+    for (int n = first; n <= last; ++n) {
+        const QRect seen = mapFromScene(sheets_->Sheet(n)).boundingRect() & shown;
+        if (seen.isEmpty()) continue;
         const int area = seen.width() * seen.height();
         if (area > most || (area == most && n < best)) {
             most = area;
@@ -175,7 +216,7 @@ int PageView::MostShownPage() const {
 
 void PageView::scrollContentsBy(int dx, int dy) {
     QGraphicsView::scrollContentsBy(dx, dy);
-    if (moving_ || items_.empty()) return;
+    if (moving_ || PageCount() == 0) return;
     const int n = MostShownPage();
     if (n != current_) {
         current_ = n;

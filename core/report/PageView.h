@@ -10,6 +10,7 @@ class QGraphicsScene;
 namespace report {
 
 class PagedReport;
+class SheetsItem;
 
 // The report's pages on the screen, one under the other. Each page is
 // painted straight from the laid-out report when it comes into view, by the
@@ -42,6 +43,9 @@ class PageView : public QGraphicsView {
     qreal ZoomFactor() const { return factor_; }
 
     int PageCount() const;
+    // Where sheet n (1-based) lies in the scene, its shadow included; empty
+    // for a sheet not shown.
+    QRectF SheetRect(int n) const;
     // The page shown (the one that fills most of the view after a scroll);
     // 0 without pages.
     int CurrentPage() const { return current_; }
@@ -61,8 +65,8 @@ class PageView : public QGraphicsView {
     void AddItems();
     int MostShownPage() const;
 
-    QGraphicsScene* scene_ = nullptr;    // a child of the view
-    std::vector<QGraphicsItem*> items_;  // owned by the scene, page 1 first
+    QGraphicsScene* scene_ = nullptr;  // a child of the view
+    SheetsItem* sheets_ = nullptr;     // owned by the scene; null without pages
     const PagedReport* pages_ = nullptr;
     QSizeF paper_;
     QRectF printable_;

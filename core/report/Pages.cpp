@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -440,6 +442,7 @@ class ScriptIds {
         return id;
     }
     const QString& Name(std::uint16_t id) const { return names_[id]; }
+    size_t Size() const { return names_.size(); }
 
   private:
     std::map<QString, std::uint16_t> ids_;
@@ -447,6 +450,45 @@ class ScriptIds {
 };
 
 QString ScriptsOf(const Line& l);
+
+// A long table's lines are set and measured in parts, each on a thread of
+// its own: setting a line formats each of its figures, and a year of bill
+// lines is two million of them.
+constexpr size_t kLinesPerPart = 50000;
+
+size_t PartsOf(size_t lines) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<size_t>(lines / kLinesPerPart, 1, std::min<size_t>(cores, 8));
+}
+
+// The lines of part `part` of `parts`: [first, last).
+std::pair<size_t, size_t> PartLines(size_t part, size_t parts, size_t lines) {
+    return {lines * part / parts, lines * (part + 1) / parts};
+}
+
+// Calls each(part, line) for every line, the parts on threads of their own
+// (the first on this one); a stop asked for ends each with LayStopped.
+void ForEachPart(size_t parts, size_t lines, const std::atomic<bool>* stop,
+                 const std::function<void(size_t part, size_t line)>& each) {
+    std::vector<std::exception_ptr> errors(parts);
+    auto run = [&](size_t part) {
+        const auto [from, to] = PartLines(part, parts, lines);
+        try {
+            for (size_t i = from; i < to; ++i) {
+                if (stop && (i - from) % 4096 == 0 && *stop) throw LayStopped();
+                each(part, i);
+            }
+        } catch (...) {
+            errors[part] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t part = 1; part < parts; ++part) threads.emplace_back(run, part);
+    run(0);
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+}
 
 // The columns' edges across `avail`, by the column fit's order
 // (ColumnFit.h) on the widths of the table's texts measured here.
@@ -463,8 +505,9 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
     // Every column's widest text and caption. A footer's label is no
     // column's text: it runs on over the empty cells after it
     // (Writer::Row), so it widens nothing.
-    std::map<std::pair<Style, bool>, Widest> fonts;  // by the lines' type (FontFor)
-    auto measure = [&](const Line& l) {
+    using Fonts = std::map<std::pair<Style, bool>, Widest>;  // by the lines' type (FontFor)
+    auto measure = [&](Fonts& fonts, std::vector<qreal>& needs, std::vector<qreal>& captions,
+                       const Line& l) {
         if (l.cells.size() == 1 && l.cells.front().span > 1) return;  // a text across the row
         const bool summary = l.kind == LineKind::GroupFooter || l.kind == LineKind::Totals ||
                              l.kind == LineKind::CrossTotals;
@@ -477,20 +520,50 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
             const bool label = summary && c.align == Align::Left &&
                                (k + 1 >= l.cells.size() || l.cells[k + 1].text.empty());
             if (c.span <= 1 && !label && !c.text.empty()) {
-                need[col] = widest.Max(c.text, need[col] - kPad) + kPad;
+                needs[col] = widest.Max(c.text, needs[col] - kPad) + kPad;
                 if (l.kind == LineKind::Captions)
-                    caption[col] = widest.Max(c.text, caption[col] - kPad) + kPad;
+                    captions[col] = widest.Max(c.text, captions[col] - kPad) + kPad;
             }
             col += static_cast<size_t>(std::max(1, c.span));
         }
     };
-    for (const Line& l : b.head) measure(l);
+    {
+        Fonts fonts;
+        for (const Line& l : b.head) measure(fonts, need, caption, l);
+    }
     if (bodyScripts) bodyScripts->assign(b.body.size(), 0);
-    for (size_t i = 0; i < b.body.size(); ++i) {
-        if (stop && i % 4096 == 0 && *stop) throw LayStopped();
+    // The body's lines set and measured: a long table's on several threads
+    // at once, each over a run of its lines with fonts of its own, their
+    // widest texts and scripts put together after.
+    struct Run {
+        Fonts fonts;
+        std::vector<qreal> need, caption;
+        ScriptIds ids;
+    };
+    const size_t lines = b.body.size();
+    std::vector<Run> runs(PartsOf(lines));
+    ForEachPart(runs.size(), lines, stop, [&](size_t part, size_t i) {
+        Run& run = runs[part];
+        if (run.need.empty()) {
+            run.need.assign(n, 0);
+            run.caption.assign(n, 0);
+        }
         const Line l = b.body[i];
-        measure(l);
-        if (bodyScripts) (*bodyScripts)[i] = ids->Of(ScriptsOf(l));
+        measure(run.fonts, run.need, run.caption, l);
+        if (bodyScripts) (*bodyScripts)[i] = run.ids.Of(ScriptsOf(l));
+    });
+    for (size_t part = 0; part < runs.size(); ++part) {
+        Run& run = runs[part];
+        for (size_t i = 0; i < run.need.size(); ++i) {
+            need[i] = std::max(need[i], run.need[i]);
+            caption[i] = std::max(caption[i], run.caption[i]);
+        }
+        if (!bodyScripts) continue;
+        std::vector<std::uint16_t> shared(run.ids.Size());
+        for (size_t k = 0; k < shared.size(); ++k)
+            shared[k] = ids->Of(run.ids.Name(static_cast<std::uint16_t>(k)));
+        const auto [from, to] = PartLines(part, runs.size(), lines);
+        for (size_t i = from; i < to; ++i) (*bodyScripts)[i] = shared[(*bodyScripts)[i]];
     }
 
     ColumnNeeds c;
@@ -507,7 +580,7 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
     // row it is).
     c.longestWords = [&] {
         std::vector<qreal> word(n, 0);
-        auto words = [&](const Line& l) {
+        auto words = [&](std::vector<qreal>& into, const Line& l) {
             if (l.kind == LineKind::Captions) return;
             if (l.cells.size() == 1 && l.cells.front().span > 1) return;
             const QFontMetricsF fm(FontFor(l));
@@ -517,14 +590,15 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
                 if (cell.span <= 1 && c.wrapping[col] && !cell.text.empty())
                     for (const QString& w :
                          QString::fromStdString(cell.text).split(' ', Qt::SkipEmptyParts))
-                        word[col] = std::max(word[col], fm.horizontalAdvance(w) + kPad);
+                        into[col] = std::max(into[col], fm.horizontalAdvance(w) + kPad);
                 col += static_cast<size_t>(std::max(1, cell.span));
             }
         };
-        for (size_t i = 0; i < b.body.size(); ++i) {
-            if (stop && i % 4096 == 0 && *stop) throw LayStopped();
-            words(b.body[i]);
-        }
+        std::vector<std::vector<qreal>> parts(PartsOf(b.body.size()), std::vector<qreal>(n, 0));
+        ForEachPart(parts.size(), b.body.size(), stop,
+                    [&](size_t part, size_t i) { words(parts[part], b.body[i]); });
+        for (const std::vector<qreal>& part : parts)
+            for (size_t i = 0; i < n; ++i) word[i] = std::max(word[i], part[i]);
         return word;
     };
 

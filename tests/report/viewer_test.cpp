@@ -1305,20 +1305,15 @@ TEST_F(ShowReportTest, ARowWithArabicScriptKeepsItsColumnsFromLeftToRight) {
 namespace {
 
 // What the viewer draws on the screen, each sheet put on a PDF page of its
-// own size: the sheets are the items of the view's scene, and rendering one
-// draws exactly what the screen shows of it.
+// own size: the sheets lie in the view's scene where the view says, and
+// rendering one's part of the scene draws exactly what the screen shows of it.
 bool ScreenPagesToPdf(ReportViewer& viewer, const QString& path) {
-    auto* view = viewer.findChild<QGraphicsView*>();
-    if (!view || !view->scene()) return false;
-    QList<QGraphicsItem*> sheets = view->scene()->items();
-    std::sort(sheets.begin(), sheets.end(), [](QGraphicsItem* a, QGraphicsItem* b) {
-        return a->sceneBoundingRect().top() < b->sceneBoundingRect().top();
-    });
-    if (sheets.isEmpty()) return false;
+    PageView* view = viewer.Preview();
+    if (!view || !view->scene() || view->PageCount() == 0) return false;
     QPdfWriter pdf(path);
     QPainter p;
-    for (QGraphicsItem* sheet : sheets) {
-        const QRectF source = sheet->sceneBoundingRect();
+    for (int n = 1; n <= view->PageCount(); ++n) {
+        const QRectF source = view->SheetRect(n);
         pdf.setPageLayout(QPageLayout(QPageSize(source.size() * 72.0 / 96.0, QPageSize::Point),
                                       QPageLayout::Portrait, QMarginsF()));
         if (!p.isActive() ? !p.begin(&pdf) : !pdf.newPage()) return false;
@@ -1579,10 +1574,10 @@ TEST_F(ShowReportTest, ThePageCounterFollowsTheButtons) {
 // The page at the top of the view, as the operator sees it: the sheet under
 // a point just inside the view's top edge.
 int PageAtTop(report::ReportViewer& v) {
-    QGraphicsView* view = v.Preview();
-    const QPoint probe(view->viewport()->width() / 2, 24);
-    for (QGraphicsItem* item : view->items(probe))
-        if (item->data(0).toInt() > 0) return item->data(0).toInt();
+    report::PageView* view = v.Preview();
+    const QPointF probe = view->mapToScene(QPoint(view->viewport()->width() / 2, 24));
+    for (int n = 1; n <= view->PageCount(); ++n)
+        if (view->SheetRect(n).contains(probe)) return n;
     return 0;
 }
 
