@@ -22,6 +22,7 @@
 #include "core/report/frmPrint.h"
 #include "core/sql/Clock.h"
 #include "core/sql/LockWait.h"
+#include "core/sql/Quote.h"
 #include "fixtures/CountedLockWaits.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/MainWindowTest.h"
@@ -216,6 +217,74 @@ TEST_F(SaleStockPageTest, TheBillProfitReportHidesTheMainDetailAndWritesTheMargi
     EXPECT_EQ(prompt.Count(), 0);
     EXPECT_EQ(Rows("select DepartmentID, Margin from Department order by DepartmentID"),
               (Strings{"1|25", "2|25"}));
+}
+
+// The bill profit report (code 4) over 1 to 12 March: each department's
+// line and the grand total are the hand sums of the period's sold lines of
+// every type (0 and 4 are returns, of negative quantity), a line's sale
+// its amount less its discount; a line of 3 December or 3 May (day and
+// month swapped), a deleted line (type -1) and a line of no quantity stay
+// out. The subreport lists each line once.
+TEST_F(SaleStockPageTest, TheBillProfitReportSumsThePeriodsLinesOfEveryType) {
+    struct Line {
+        int bill;
+        const char* day;
+        int types;
+        long long barcode;
+        double qty, price, cost, discount;
+    };
+    const Line lines[] = {
+        {11, "2011-03-05", 1, 1001, 2, 10, 8, 0},     // cost 16, sale 20, profit 4
+        {12, "2011-03-05", 2, 1001, 1.5, 10, 8, 10},  // 12, 13.50, 1.50
+        {13, "2011-03-05", 3, 1001, 1, 10, 8, 0},     // 8, 10, 2
+        {14, "2011-03-12", 6, 1001, 3, 10, 8, 0},     // 24, 30, 6
+        {15, "2011-03-05", 0, 1002, -1, 5, 4, 0},     // -4, -5, -1
+        {16, "2011-03-05", 4, 1002, -2, 5, 4, 0},     // -8, -10, -2
+        {17, "2011-03-12", 1, 1002, 4, 5, 4, 0},      // 16, 20, 4
+        {17, "2011-03-12", 1, 1002, 6, 5, 4, 50},     // 24, 15, -9
+        {18, "2011-12-03", 1, 1001, 100, 10, 8, 0},   // out: 3 December
+        {19, "2011-05-03", 1, 1002, 100, 5, 4, 0},    // out: 3 May
+        {20, "2011-03-05", -1, 1001, 100, 10, 8, 0},  // out: deleted
+        {21, "2011-03-12", 1, 1002, 0, 5, 4, 0},      // out: no quantity
+    };
+    for (const Line& l : lines)
+        Exec("insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, "
+             "Types, UserID, shiftid, CounterID, Post, iDiscount) values ('" +
+             std::string(l.day) + "', " + std::to_string(l.bill) + ", " +
+             std::to_string(l.barcode) + ", " + sql::NumberLiteral(l.qty) + ", " +
+             sql::NumberLiteral(l.price) + ", " + sql::NumberLiteral(l.cost) + ", '0', " +
+             std::to_string(l.types) + ", 2, 1, 1, 0, " + sql::NumberLiteral(l.discount) + ")");
+    w->FDate.SetValue(QDate(2011, 3, 1));
+    w->TDate.SetValue(QDate(2011, 3, 12));
+    Choose(w->dbSaleReport, "Bill Detail Report (Profit)");
+    EXPECT_EQ(prompt.Count(), 0);
+    ASSERT_EQ(Shown(), "BillDetailProfit");
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
+    // The main report: a line a department and the grand total; the
+    // subreport: the lines in the order the view gives them (by item and
+    // day), department by department, each department's total, the total.
+    EXPECT_EQ(fixtures::ShownLinesOf(*v->CRV),
+              (Strings{"Bill Detail Report (Profit)",
+                       "Date | Bar Code | Description | Qty | Cost | Sale | Profit",
+                       "Department Dairy |  |  | 7.000 | 28.00 | 20.00 | -8.00",
+                       "Department Grocery |  |  | 7.500 | 60.00 | 73.50 | 13.50",
+                       "Grand Total |  |  | 14.500 | 88.00 | 93.50 | 5.50",
+                       "Item Profit",
+                       "Bar Code | Description | Qty | Cost | Sale | Profit",
+                       "Department: Dairy",
+                       "1002 | Milk | -1.000 | -4.00 | -5.00 | -1.00",
+                       "1002 | Milk | -2.000 | -8.00 | -10.00 | -2.00",
+                       "1002 | Milk | 4.000 | 16.00 | 20.00 | 4.00",
+                       "1002 | Milk | 6.000 | 24.00 | 15.00 | -9.00",
+                       "Total Dairy |  | 7.000 | 28.00 | 20.00 | -8.00",
+                       "Department: Grocery",
+                       "1001 | Rice | 2.000 | 16.00 | 20.00 | 4.00",
+                       "1001 | Rice | 1.500 | 12.00 | 13.50 | 1.50",
+                       "1001 | Rice | 1.000 | 8.00 | 10.00 | 2.00",
+                       "1001 | Rice | 3.000 | 24.00 | 30.00 | 6.00",
+                       "Total Grocery |  | 7.500 | 60.00 | 73.50 | 13.50",
+                       "Grand Total |  | 14.500 | 88.00 | 93.50 | 5.50"}));
 }
 
 TEST_F(SaleStockPageTest, TheDepartmentProfitReportRunsFromItsHandler) {
