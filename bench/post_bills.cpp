@@ -58,6 +58,7 @@
 #include "app/setup/SetupScripts.h"
 #include "app/startup/Main.h"
 #include "bench/BenchRounds.h"
+#include "bench/LockClock.h"
 #include "bench/PlainShop.h"
 #include "bench/ShopCache.h"
 #include "core/Connections.h"
