@@ -22,6 +22,7 @@
 #include "reports/FrmBillReport.h"
 #include "reports/ReportDesigns.h"
 #include "reports/frmPurchaseReportDetail.h"
+#include "fixtures/ListsIn.h"
 #include "screens/DemoScreen.h"
 #include "tests/fixtures/Waits.h"
 
@@ -70,6 +71,7 @@ TEST(PurchaseReportScreen, OpenedFromTheMenuAndTheGoodsReceivedWindow) {
     Settle();
     auto* w = screen.Child<reports::frmPurchaseReportDetail>();
     ASSERT_NE(w, nullptr) << (screen.prompt.Count() ? screen.prompt.Last().text : "");
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(screen.prompt.Count(), 0);
     EXPECT_EQ(w->ReportList->Rows(), 10);
     EXPECT_GT(w->dbITEMS->Rows(), 5);
