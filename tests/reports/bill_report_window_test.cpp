@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "core/ListFill.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Clock.h"
-#include "core/ListFill.h"
 #include "fixtures/DayClosingShop.h"
 #include "fixtures/HeldLists.h"
 #include "fixtures/ScriptedPrompt.h"
@@ -279,7 +279,8 @@ TEST_F(BillReportWindowTest, TheItemListIsReadOffTheWindowsThreadAndATypedCodeFi
     const std::string rice = "\u0623\u0631\u0632 \u0628\u0633\u0645\u062a\u064a";
     const std::string milk = "\u062d\u0644\u064a\u0628 \u0637\u0627\u0632\u062c";
     fixtures::Shop shop(Main());
-    for (fixtures::ItemRow item : {fixtures::BareItem(300, rice, 1), fixtures::BareItem(400, milk, 2)}) {
+    for (fixtures::ItemRow item :
+         {fixtures::BareItem(300, rice, 1), fixtures::BareItem(400, milk, 2)}) {
         item.stocked = 1;
         shop.AddItem(item);
     }
