@@ -4,12 +4,9 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <map>
-#include <memory>
 #include <numeric>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "core/report/Grouping.h"
@@ -98,17 +95,11 @@ class Layouter {
             CrossTabs(Place::ReportHeader);
             Subreports(Place::ReportHeader);
         }
-        // The report footer's subreports are laid out while the main table
-        // is: each goes through the rows again (a year's bill profit report
-        // lists two million lines in its subreport), and neither needs the
-        // other.
-        const bool footer = !d_.IsSectionSuppressed("ReportFooter");
-        FooterSubreports later(*this, footer);
         MainTable();
-        if (footer) {
+        if (!d_.IsSectionSuppressed("ReportFooter")) {
             Texts(Place::ReportFooter, LineKind::Text);
             CrossTabs(Place::ReportFooter);
-            later.Put(out_);
+            Subreports(Place::ReportFooter);
         }
     }
 
@@ -155,55 +146,6 @@ class Layouter {
             Layouter(*s.design, depth_ + 1, out_, watch_).Run();
         }
     }
-
-    // The report footer's subreports, each laid out on a thread of its own
-    // into a layout of its own from the start; Put adds their blocks in
-    // order once they are done. One that failed (a field missing, the
-    // layout stopped) throws there; whatever ends first, the threads are
-    // waited for before the layouts they fill go.
-    class FooterSubreports {
-      public:
-        FooterSubreports(const Layouter& owner, bool shown) {
-            if (!shown) return;
-            for (const auto& s : owner.d_.Subreports()) {
-                if (s.place != Place::ReportFooter || owner.d_.IsSuppressed(s.name) || !s.design)
-                    continue;
-                parts_.push_back(std::make_unique<Part>());
-                Part& part = *parts_.back();
-                part.thread = std::thread([&part, &sub = *s.design, depth = owner.depth_ + 1,
-                                           watch = owner.watch_] {
-                    try {
-                        Layouter(sub, depth, part.laid, watch).Run();
-                    } catch (...) {
-                        part.error = std::current_exception();
-                    }
-                });
-            }
-        }
-        ~FooterSubreports() { Join(); }
-        FooterSubreports(const FooterSubreports&) = delete;
-        FooterSubreports& operator=(const FooterSubreports&) = delete;
-
-        void Put(Layout& out) {
-            Join();
-            for (const auto& part : parts_)
-                if (part->error) std::rethrow_exception(part->error);
-            for (auto& part : parts_)
-                for (Block& b : part->laid.blocks) out.blocks.push_back(std::move(b));
-        }
-
-      private:
-        struct Part {
-            Layout laid;
-            std::exception_ptr error;
-            std::thread thread;
-        };
-        void Join() {
-            for (auto& part : parts_)
-                if (part->thread.joinable()) part->thread.join();
-        }
-        std::vector<std::unique_ptr<Part>> parts_;
-    };
 
     // The page-header texts as lines of a table's head.
     void PageTexts(std::vector<Line>& head, int span) const {
