@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "MainTestSupport.h"
+#include "app/main/OnScreen.h"
 #include "app/main/CoreWindows.h"
 #include "app/main/CounterListener.h"
 #include "app/setup/frmSetting.h"
@@ -69,6 +70,8 @@ class MainWindowTest : public ::testing::Test {
     fixtures::EndProgramRecorder ending;
     core::Session session;
     fixtures::ScriptedPrompt prompt;
+    // what the program puts in place as it starts, over the scripted prompt
+    core::ProgramOnScreen onScreen{prompt};
     TestRegistry reg;
     std::unique_ptr<core::frmMain> main;
 };

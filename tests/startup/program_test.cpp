@@ -1,6 +1,7 @@
 // The program's whole start on the demo shop, the demo shop itself, and the
 // settings the desktop program reads.
 
+#include "app/main/OnScreen.h"
 #include "core/ui/Program.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,8 @@ TEST(Program, TheDemoShopStartsToTheLogOnAndTheAdministratorReachesTheMainWindow
     core::setup::RegisterSettingWindow(registry);
     st::RegisterBackupWindow(registry);
     fixtures::EndProgramRecorder ending;
+    // what the program puts in place as it starts, over the scripted prompt
+    core::ProgramOnScreen onScreen(shop.prompt);
     std::unique_ptr<st::frmODBCLogon> logon;
     std::unique_ptr<core::frmMain> mainWindow;
     st::StartHooks hooks;
