@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -233,6 +234,45 @@ TEST_F(OneActionAtATime, APressAfterTheSaveClosedItsWindowDoesNothing) {
         EXPECT_EQ(saves, 2);
         EXPECT_EQ(Stored(), "13|700;14|700;");
     }
+}
+
+// The wait's box stands over the active window. That window closed and
+// deleted by the program while the save waits (a report window's own end)
+// takes the box with it: the wait goes on in a new box, and the save
+// stores once when the lock comes free, neither cancelled nor lost.
+TEST_F(OneActionAtATime, AWaitGoesOnWhenTheWindowUnderItsBoxIsDeleted) {
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QPointer<QWidget> alive(window);
+    other->BeginTrans();
+    QPointer<QWidget> firstBox;
+    bool secondBox = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget* box = WaitBox();
+        if (!box) return;
+        if (!firstBox && alive) {
+            firstBox = box;
+            EXPECT_EQ(box->parentWidget(), window);
+            window->close();  // deleted later, inside the wait
+            return;
+        }
+        if (box != firstBox && !alive && !secondBox) {
+            secondBox = true;
+            other->CommitTrans();
+        }
+    });
+    look.start(5);
+    ASSERT_NO_THROW(Save());
+    look.stop();
+    EXPECT_FALSE(alive);
+    EXPECT_TRUE(secondBox);
+    EXPECT_EQ(Stored(), "13|700;");
+    EXPECT_EQ(shop->TransactionDepth(), 0);
+    if (other->TransactionDepth() > 0) other->RollbackTrans();
 }
 
 // What a wait's events start on the window's thread (a timer's write, a
