@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <algorithm>
 
 namespace ui {
 
@@ -102,6 +106,22 @@ class GiveBackActivation {
     QPointer<QWidget> window_;
 };
 
+// A message box widens itself for its title; an input box does not, and a
+// window manager then cuts the title short in the middle. Room for the
+// title, the frame's icon and its three buttons, never wider than the screen.
+void WideEnoughForItsTitle(QDialog& dialog) {
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    int wanted = title.horizontalAdvance(dialog.windowTitle()) + 5 * title.height();
+    if (const QScreen* screen = dialog.screen())
+        wanted = std::min(wanted, screen->availableGeometry().width() * 3 / 4);
+    // The box's layout sets its own limits from what it holds: the typing
+    // box is what widens.
+    QWidget* box = dialog.findChild<QLineEdit*>();
+    if (!box) return;
+    const QMargins around = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+    box->setMinimumWidth(std::max(box->minimumWidth(), wanted - around.left() - around.right()));
+}
+
 }  // namespace
 
 Answer QtPrompt::Message(const std::string& text, Buttons buttons, Icon icon,
@@ -147,6 +167,7 @@ std::string QtPrompt::Input(const std::string& text, const std::string& title,
         QString::fromStdString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
     for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
     dialog.setTextValue(QString::fromStdString(defaultText));
+    WideEnoughForItsTitle(dialog);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue().toStdString() : std::string();
 }
 

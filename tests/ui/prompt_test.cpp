@@ -125,3 +125,24 @@ TEST(QtPrompt, AfterABoxTheWindowBehindTakesItsAccessKeysAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The title of an input box is read in full in its frame, as a message
+// box's is: the box is at least as wide as the title bar needs.
+TEST(QtPrompt, AnInputBoxIsWideEnoughForItsTitle) {
+    const std::string title = "Back Up Dataabse of the shop, every till and the year";
+    ui::QtPrompt prompt;
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        width = dialog->width();
+        dialog->reject();
+    });
+    prompt.Input("Press (Y or y ) to Make Back up", title);
+    const QFontMetrics bar(QApplication::font("QMdiSubWindowTitleBar"));
+    EXPECT_GE(width, bar.horizontalAdvance(QString::fromStdString(title)) + 3 * bar.height());
+}
+
+}  // namespace
