@@ -68,8 +68,8 @@
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
 #include "core/sql/LockWait.h"
-#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "rules/BillPost.h"
 #include "rules/CounterUpgrade.h"
 
@@ -615,8 +615,7 @@ bool SaveWaitDuringPost(const fs::path& data, int bills, int rounds) {
     shop.KeepStart();
     const double lines = static_cast<double>(bills) * kLines;
     enum Side { GivesWay, AsBefore, Bare };
-    const char* const names[] = {"Post, gives way", "Post, never giving way",
-                                 "bare chunked copy"};
+    const char* const names[] = {"Post, gives way", "Post, never giving way", "bare chunked copy"};
     std::vector<double> longest[3], median[3], run[3];
     std::string failure;
     auto side = [&](Side which) {

@@ -53,7 +53,8 @@
 // Program and shell run in alternating rounds; each ratio is given as its
 // median with the smallest and largest round. BENCH_ROUNDS sets the rounds
 // (default 3), BENCH_LISTING_ONLY=month, year, salecross, grncross,
-// grnlist, deptsheet, stocklist or ledger some of them; BENCH_OFFICE_FILE another shop
+// grnlist, deptsheet, stocklist, ledger, billprofit or sameprofit some of
+// them (BENCH_NO_CANCEL=1 leaves out the Cancel rounds); BENCH_OFFICE_FILE another shop
 // file whose year starts on BENCH_YEAR_FROM. BENCH_PAGES_TO names a folder
 // that gets the lines of every page each report shows (one file a report
 // and way), to compare the pages of two builds; BENCH_LISTING_WAY=now or
@@ -92,6 +93,7 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "customer_accounts/AccountDesigns.h"
 #include "items/ItemReports.h"
+#include "purchase_orders/OrderDesigns.h"
 #include "reports/ReportDesigns.h"
 #include "rules/AccountReports.h"
 #include "rules/BillReports.h"
@@ -132,6 +134,9 @@ struct Side {
     long long rows = 0;
     long long rowBytes = 0;  // the bytes the report's rows take (Recordset::RowBytes)
     double gap = 0;          // ms: the longest the window's thread went without an event
+    // seconds from the start to the first word of each pass of the bar
+    // ("Laying out rows", "Fitting the columns", "Setting pages"), in order
+    std::vector<std::pair<std::string, double>> passes;
 };
 
 // The shell run as a child: the time to the first byte it writes and to its
@@ -288,6 +293,12 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const Case& k, do
             s.first = clock.nsecsElapsed() * 1e-9;
         };
         QObject::connect(&viewer, &report::ReportViewer::Progress, &viewer, firstPage);
+        QObject::connect(&viewer, &report::ReportViewer::Progress, &viewer,
+                         [&](const QString& what, long long, long long) {
+                             const std::string w = what.toStdString();
+                             if (s.passes.empty() || s.passes.back().first != w)
+                                 s.passes.emplace_back(w, clock.nsecsElapsed() * 1e-9);
+                         });
         QObject::connect(&viewer, &report::ReportViewer::Shown, &loop, [&] {
             firstPage();
             s.all = clock.nsecsElapsed() * 1e-9;
@@ -313,6 +324,9 @@ Side RunProgram(sql::Connection& db, report::Reports& reports, const Case& k, do
         });
         auto feed = [&](const std::shared_ptr<const sql::Recordset>& rows) {
             design->SetDataSource(rows);
+            // a subreport of the same rows is fed them too, as ShowReport does
+            for (const auto& sub : design->Subreports())
+                if (sub.sameRows && sub.design) sub.design->SetDataSource(rows);
             s.rows = rows->RecordCount();
             s.rowBytes = static_cast<long long>(rows->RowBytes());
             if (k.done) k.done(*design);
@@ -525,6 +539,29 @@ std::string LedgerShellQuery(int party, bool balance) {
            rows + ") ORDER BY VDate, vcode";
 }
 
+// Page 1 of the bill profit report as one plain query over the tables: the
+// year's sold lines (type 0 or more, quantity not 0) with their item's
+// department, summed per department in name order, the grand total, then
+// the first department's first 60 lines in the view's order (by item and
+// day). Every figure needs every line: the sums are the work.
+std::string BillProfitPageOneQuery(const QDate& from, const QDate& to) {
+    const std::string lines =
+        "SELECT d.DepartmentName AS Dept, b.BarCode AS BarCode, b.BillDate AS BillDate, b.Qty AS "
+        "Qty, b.Qty * b.Cost AS Cost, b.gTotal AS Total, b.Profit AS Profit, i.Description AS "
+        "Description FROM BillDetail b JOIN ITEMS i ON i.BARCODE = b.BarCode JOIN Department d "
+        "ON d.DepartmentID = i.DepartmentID WHERE b.Types >= 0 AND b.Qty <> 0 AND b.BillDate >= "
+        "'" +
+        from.toString("yyyy-MM-dd").toStdString() + " 00:00:00' AND b.BillDate <= '" +
+        to.toString("yyyy-MM-dd").toStdString() + " 00:00:00'";
+    return "WITH l AS (" + lines +
+           "), g AS MATERIALIZED (SELECT Dept, SUM(Qty) AS Qty, SUM(Cost) AS Cost, SUM(Total) AS "
+           "Total, SUM(Profit) AS Profit FROM l GROUP BY Dept) SELECT * FROM (SELECT Dept, NULL, "
+           "NULL, Qty, Cost, Total, Profit, NULL FROM g ORDER BY Dept) UNION ALL SELECT 'Grand "
+           "Total', NULL, NULL, SUM(Qty), SUM(Cost), SUM(Total), SUM(Profit), NULL FROM g UNION "
+           "ALL SELECT * FROM (SELECT * FROM l WHERE Dept = (SELECT MIN(Dept) FROM g) ORDER BY "
+           "BarCode, BillDate LIMIT 60)";
+}
+
 // Report 3 ("Department Wise Purchase & Sale", every department) as one
 // plain query, in the program's dialect over the filter texts the sheet's
 // plan made: each department's goods-received documents by type (cash
@@ -646,6 +683,7 @@ int main(int argc, char** argv) {
     items::DeclareItemDesigns(reports);
     reports::DeclareReportDesigns(reports);
     customer_accounts::DeclareAccountDesigns(reports);
+    purchase_orders::DeclareOrderDesigns(reports);
     const char* only = std::getenv("BENCH_LISTING_ONLY");
     auto wanted = [&](const char* what) {
         return !only || std::string(only).find(what) != std::string::npos;
@@ -665,6 +703,37 @@ int main(int argc, char** argv) {
         k.name = std::string("bill listing (1 All Bill Report), ") + (year ? "year" : "month");
         k.run = rules::reports::BillListing(rules::reports::kAllBillReport, b).run;
         cases.push_back(k);
+    }
+    // The order window's bill profit report (Sale Stock, code 4) over the
+    // year: every sold line of the year; its page 1 prints each
+    // department's totals and the grand total, then the subreport's first
+    // lines. The shell's side is the best plain query giving page 1's
+    // figures and first lines (see BillProfitPageOneQuery).
+    if (wanted("billprofit") || wanted("sameprofit")) {
+        rules::orders::SaleStockBoxes b;
+        b.from = from;
+        b.to = to;
+        Case k;
+        k.what = "billprofit";
+        k.name = "bill profit report (order window, Sale Stock, code 4), year";
+        k.run = rules::orders::BillProfitReport(b).run;
+        k.shellQuery = BillProfitPageOneQuery(from, to);
+        k.shellNote =
+            "one plain query of page 1's figures and first lines (the departments' sums and "
+            "the grand total over the year's lines, then the first department's first 60 "
+            "lines in the view's order)";
+        if (std::getenv("BENCH_SHOW_SQL"))
+            std::fprintf(stderr, "program's query as SQLite runs it:\n%s\nshell's:\n%s\n",
+                         Translated(db, k.run.query).c_str(), k.shellQuery.c_str());
+        cases.push_back(k);
+        // the shell running the program's own query, beside it
+        // (BENCH_LISTING_ONLY=sameprofit)
+        Case same = k;
+        same.what = "sameprofit";
+        same.name = "bill profit report, year, against the shell's run of the same query";
+        same.shellQuery.clear();
+        same.shellNote.clear();
+        cases.push_back(same);
     }
     {
         rules::day_closing::SaleReportBoxes b;
@@ -1005,6 +1074,15 @@ int main(int argc, char** argv) {
                       bench::Median(added), bench::Median(shellColumn), bench::Median(shellList),
                       memory.Text().c_str());
         bench::PrintFigure("report_listing", name, last.rows, buf);
+        {
+            std::string said = "passes (from the start, last round):";
+            for (const auto& [what, at] : last.passes) {
+                char one[96];
+                std::snprintf(one, sizeof one, " %s %.2f s;", what.c_str(), at);
+                said += one;
+            }
+            bench::PrintFigure("report_listing", name, last.rows, said);
+        }
         std::snprintf(buf, sizeof buf, "memory after the viewer closed: %.0f MiB over before",
                       bench::Median(after));
         bench::PrintFigure("report_listing", name, last.rows, buf);
@@ -1034,7 +1112,7 @@ int main(int argc, char** argv) {
         }
         // Cancel pressed half way to the first page, the bar showing: how
         // long until the work's threads have ended (the press returns then).
-        if (!k.onThread) {
+        if (!k.onThread && !std::getenv("BENCH_NO_CANCEL")) {
             Medians stop;
             std::string where;
             int missed = 0;

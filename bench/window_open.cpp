@@ -1,5 +1,6 @@
-// Opening the order window, the purchase report window, the voucher window
-// and the goods-received window on a shop of a year's size (bench/YearShop.h).
+// Opening the order window, the purchase report window, the voucher window,
+// the goods-received window and the bill report window (F12 in goods
+// received) on a shop of a year's size (bench/YearShop.h).
 // For each window, in alternating rounds against bare SQLite:
 //   "open, thread held": the longest the window's thread went without
 //   handling its events (a 10 ms timer on it: the longest gap between two of
@@ -13,7 +14,8 @@
 // no reader, so that the lists read off the window's thread are read on the
 // traced handle too (that opening is not timed).
 // BENCH_WINDOW_TRACE=1 prints each statement of the first opening with its
-// time; BENCH_WINDOWS=order,purchase_report,vouchers,grn some of them.
+// time; BENCH_WINDOWS=order,purchase_report,vouchers,grn,bill_report some of
+// them.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -45,6 +47,7 @@
 #include "fixtures/ScriptedPrompt.h"
 #include "goods_received/frmPurchase.h"
 #include "purchase_orders/frmPurchaseOrder.h"
+#include "reports/FrmBillReport.h"
 #include "reports/frmPurchaseReportDetail.h"
 
 namespace {
@@ -134,6 +137,13 @@ int main(int argc, char** argv) {
         {"grn",
          [](core::Session& s) -> std::unique_ptr<ui::Window> {
              auto w = std::make_unique<goods_received::frmPurchase>(s);
+             w->Show();
+             return w;
+         },
+         Enabled},
+        {"bill_report",
+         [](core::Session& s) -> std::unique_ptr<ui::Window> {
+             auto w = std::make_unique<reports::FrmBillReport>(s);
              w->Show();
              return w;
          },

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/Errors.h"
+#include "core/ListFill.h"
 #include "core/ReportRun.h"
 #include "core/Session.h"
 #include "core/WindowRegistry.h"
@@ -239,13 +240,18 @@ void FrmBillReport::Form_Load() {
     adoDepartment->Refresh();
     if (DepartmentID->FindColumn("DepartmentName") >= 0)
         DepartmentID->SetDisplayColumn("DepartmentName");
-    {
-        ui::BusyCursor busy;
-        adoItem->SetRecordSource(rules::reports::kItemListQuery);
-        adoItem->Refresh();
+    btnDelete->show();
+    // Every item of the shop: read off the window's thread, the item box
+    // waiting until the list is whole, so the window opens at once on a
+    // shop of any size.
+    adoItem->SetRecordSource(rules::reports::kItemListQuery);
+    ShowItemsWhenRead();
+}
+
+void FrmBillReport::ShowItemsWhenRead() {
+    core::RefreshOffThread(*adoItem, {}, [this] {
         if (Items->FindColumn("BarCode") >= 0) Items->SetDisplayColumn("BarCode");
-        btnDelete->show();
-    }
+    });
 }
 
 rules::reports::BillReportBoxes FrmBillReport::Boxes() const {
@@ -342,8 +348,7 @@ void FrmBillReport::qText_KeyStroke(int& keyCode, int /*shift*/) {
 void FrmBillReport::FillItemsByDepartment() {
     adoItem->SetRecordSource(rules::reports::ItemsOfDepartmentQuery(
         AllD->isChecked(), DepartmentID->Text(), ChosenValue(*DepartmentID, "DepartmentID")));
-    adoItem->Refresh();
-    if (Items->FindColumn("BarCode") >= 0) Items->SetDisplayColumn("BarCode");
+    ShowItemsWhenRead();
 }
 
 void FrmBillReport::btnDelete_Click() {

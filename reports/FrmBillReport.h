@@ -88,6 +88,11 @@ class FrmBillReport : public core::SessionWindow {
     std::string SettleLists();
     // The code of the chosen report list row (0 for the blank row).
     int ChosenCode() const;
+
+  private:
+    // adoItem's rows read off the window's thread; Items waits disabled
+    // until they are in.
+    void ShowItemsWhenRead();
 };
 
 // Registers the subsystem's windows: "FrmBillReport" and "frmPurchaseReportDetail",

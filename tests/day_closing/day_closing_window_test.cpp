@@ -752,11 +752,10 @@ TEST_F(DailyTransferTest, StopIsAnsweredWhilePostGivesWayToAWaitingSave) {
     auto click = [this](QEvent::Type type) {
         const QPoint at = w->cmdStop->rect().center();
         QCoreApplication::postEvent(
-            w->cmdStop, new QMouseEvent(type, QPointF(at), QPointF(w->cmdStop->mapToGlobal(at)),
-                                        Qt::LeftButton,
-                                        type == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                         : Qt::NoButton,
-                                        Qt::NoModifier));
+            w->cmdStop,
+            new QMouseEvent(type, QPointF(at), QPointF(w->cmdStop->mapToGlobal(at)), Qt::LeftButton,
+                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::NoModifier));
     };
     session.MainConnection =
         std::make_unique<AfterFirstCommit>(std::move(session.MainConnection), [&] {
@@ -779,10 +778,10 @@ TEST_F(DailyTransferTest, StopIsAnsweredWhilePostGivesWayToAWaitingSave) {
                   Rows{std::to_string(kChunk)});
     }
     ASSERT_GE(prompt.shown.size(), 1u);
-    EXPECT_NE(prompt.shown[0].text.find("Stop was pressed before bill " +
-                                        std::to_string(kChunk + 1) +
-                                        " (type 1): it and the 39 bills after it"),
-              std::string::npos)
+    EXPECT_NE(
+        prompt.shown[0].text.find("Stop was pressed before bill " + std::to_string(kChunk + 1) +
+                                  " (type 1): it and the 39 bills after it"),
+        std::string::npos)
         << prompt.shown[0].text;
     EXPECT_FALSE(w->Walking());
 }

@@ -58,6 +58,7 @@ class GrnWindowTest : public reftest::ShopTest {
 
     // Chooses an order from the window's order list, as the operator does.
     static void ChooseOrder(goods_received::frmPurchase& w, long long poNo) {
+        ASSERT_TRUE(fixtures::ListsIn(w));
         ASSERT_TRUE(w.PoNo.ChooseRowWhere("PoNo", std::to_string(poNo))) << poNo;
     }
 

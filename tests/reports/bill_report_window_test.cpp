@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "core/ListFill.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Clock.h"
 #include "fixtures/DayClosingShop.h"
+#include "fixtures/HeldLists.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
@@ -128,6 +130,7 @@ TEST_F(BillReportWindowTest, LoadsAsDesignedAndAfreshAfterClose) {
         ASSERT_EQ(w->UserList->Rows(), 2);  // the blank row, then Ali
         EXPECT_EQ(w->UserList->CellText(1, "UserName"), "Ali");
         EXPECT_EQ(w->DepartmentID->Rows(), 2);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
         EXPECT_EQ(w->Items->Rows(), 2);
         EXPECT_FALSE(w->btnDelete->isHidden());
         EXPECT_EQ(w->qText->Text(), "");
@@ -217,6 +220,8 @@ TEST_F(BillReportWindowTest, ATypedItemListThatIsNoListIsRefusedAndReachesNoQuer
     Choose(2);
     QTest::mouseClick(w->AllI, Qt::LeftButton);
     ASSERT_FALSE(w->AllI->isChecked());
+    // the box takes typing once its list is in
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
     typed::Into(*w->Items->lineEdit(), "100) or (1=1");
     QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
     ASSERT_EQ(prompt.Count(), 1);
@@ -254,11 +259,91 @@ TEST_F(BillReportWindowTest, TheItemListNarrowsToTheChosenDepartment) {
     w->AllD->setChecked(false);
     ASSERT_TRUE(w->DepartmentID->ChooseRowWhere("DepartmentName", "O'Brien Dairy"));
     w->FillItemsByDepartment();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
     ASSERT_EQ(w->Items->Rows(), 1);
     EXPECT_EQ(w->Items->CellText(0, "Description"), "Fresh milk");
     w->AllD->setChecked(true);
     w->FillItemsByDepartment();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
     EXPECT_EQ(w->Items->Rows(), 2);
+}
+
+// Every item of the shop is read into the item box off the window's thread:
+// with the read held the window is open and answers, the box waits disabled
+// and says so. Once read it lists exactly the items by description, none
+// chosen by the fill; a barcode typed key by key then finds its item (named
+// in Arabic script), and the sale summary printed over it lists that item
+// alone, summed over its lines.
+TEST_F(BillReportWindowTest, TheItemListIsReadOffTheWindowsThreadAndATypedCodeFindsItsItem) {
+    w.reset();
+    const std::string rice = "\u0623\u0631\u0632 \u0628\u0633\u0645\u062a\u064a";
+    const std::string milk = "\u062d\u0644\u064a\u0628 \u0637\u0627\u0632\u062c";
+    fixtures::Shop shop(Main());
+    for (fixtures::ItemRow item :
+         {fixtures::BareItem(300, rice, 1), fixtures::BareItem(400, milk, 2)}) {
+        item.stocked = 1;
+        shop.AddItem(item);
+    }
+    // bill 61 of the day: two lines of the milk, one of the rice
+    Bill(Main(), 1, 61, kDay, 1, 1, 0, false);
+    for (const auto& [barcode, qty] : {std::pair{400, 2.0}, {300, 1.0}, {400, 3.0}})
+        Main().Execute(
+            "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, "
+            "Types, UserID, shiftid, CounterID, Post, cPrice, iDiscount, DepartmentID) values "
+            "(?, 61, ?, ?, 10, 1, '--', 1, 7, 1, 1, 0, 10, 0, ?)",
+            {sql::Value::Date("2011-07-05 00:00:00"), barcode, qty, barcode == 400 ? 2 : 1});
+    fixtures::HeldLists held(session);
+    w = std::make_unique<FrmBillReport>(session);
+    w->Show();
+    w->FDate->SetValue(kDay);
+    w->TDate->SetValue(kDay);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return held.gate->Waiting() == 1; }, 10000))
+        << "the item list was not read off the window's thread";
+    EXPECT_TRUE(core::FillingLists(*w));
+    EXPECT_FALSE(w->Items->isEnabled());
+    EXPECT_EQ(w->Items->Rows(), 0);
+    EXPECT_EQ(w->Items->lineEdit()->placeholderText().toStdString(), "Reading the list\u2026");
+    // the window answers meanwhile: the blank report row says what to choose
+    w->dbPrint->ChooseRow(0);
+    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+    ASSERT_EQ(prompt.Count(), 1);
+    EXPECT_EQ(prompt.Last().text.rfind("Choose a report in \"PrintType\"", 0), 0u);
+    prompt.Clear();
+
+    held.gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
+    Strings listed;
+    for (int r = 0; r < w->Items->Rows(); ++r)
+        listed.push_back(w->Items->CellText(r, "BarCode") + "|" +
+                         w->Items->CellText(r, "Description"));
+    EXPECT_EQ(listed,
+              RowsOf(Main(), "SELECT BarCode, Description FROM Items ORDER BY Description"));
+    EXPECT_EQ(listed.size(), 4u);
+    EXPECT_TRUE(w->Items->isEnabled());
+    EXPECT_EQ(w->Items->Row(), -1);
+    EXPECT_EQ(w->Items->Text(), "");
+    EXPECT_TRUE(w->Items->lineEdit()->placeholderText().isEmpty());
+
+    QTest::mouseClick(w->AllI, Qt::LeftButton);
+    ASSERT_FALSE(w->AllI->isChecked());
+    w->Items->setFocus();
+    QTest::keyClicks(w->Items->lineEdit(), "400");
+    ASSERT_GE(w->Items->Row(), 0) << "the typed barcode found no item";
+    EXPECT_EQ(w->Items->Value("Description"), milk);
+    EXPECT_EQ(w->Items->Value("BarCode"), "400");
+    Choose(5);
+    QTest::mouseClick(w->BtnPrint, Qt::LeftButton);
+    ASSERT_EQ(prompt.Count(), 0) << prompt.Last().text;
+    report::frmPrint* v = session.reports->OpenViewer();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
+    const Strings lines = Shown();
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "400 | " + milk + " | 5.000 | 50.00") !=
+                lines.end());
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "Grand Total |  | 5.000 | 50.00") !=
+                lines.end());
+    EXPECT_FALSE(AnyContains(lines, rice));
+    EXPECT_FALSE(AnyContains(lines, "Basmati rice"));
 }
 
 TEST_F(BillReportWindowTest, DeleteAsksWithNoAsDefaultAndTellsWhatEachDatabaseDid) {

@@ -151,13 +151,12 @@ TEST_F(PostGivesWayTest, ASaveThatWaitsLandsBetweenTwoChunks) {
         std::unique_lock<std::mutex> hold(m);
         changed.wait(hold, [&] { return waiting; });
     };
-    CommitWatch office(
-        Main(), [&] { mayTry = false; }, {});
+    CommitWatch office(Main(), [&] { mayTry = false; }, {});
     auto tillConnection = tills.Open(1);
     CommitWatch till(*tillConnection, {}, [&] { mayTry = true; });
     bool started = false;
-    const rules::day_closing::PostedCounter r = rules::day_closing::PostTillBills(
-        office, till, kDay, [&](int done, int) {
+    const rules::day_closing::PostedCounter r =
+        rules::day_closing::PostTillBills(office, till, kDay, [&](int done, int) {
             if (done == 10 && !started) {
                 started = true;
                 startSaver();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "core/ListFill.h"
 #include "core/QueryRoutines.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
@@ -60,6 +61,7 @@ TEST(BillReportScreen, OpenedFromTheGoodsReceivedWindowOnTheDemoShop) {
     grn->lblBillReport_DblClick();
     Settle();
     EXPECT_EQ(screen.Child<reports::FrmBillReport>(), w);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !core::FillingLists(*w); }));
     EXPECT_GT(w->Items->Rows(), 5);
 
     // The window within the main window's area; its controls inside it,

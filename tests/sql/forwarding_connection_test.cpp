@@ -95,10 +95,10 @@ void CallEverything(sql::Connection& c) {
 }
 
 const std::vector<std::string> kEverything = {
-    "Open",          "IsOpen",  "Execute a",     "Execute? b",  "Stream c",   "Stream? d",
-    "ReadOnly e",    "Begin W", "End W",         "KeepChanges", "BeginTrans", "CommitTrans",
-    "RollbackTrans", "Depth",   "SelfContained", "Integrity",   "OnServer",   "GiveWay asked",
-    "Close"};
+    "Open",       "IsOpen",      "Execute a",     "Execute? b", "Stream c",
+    "Stream? d",  "ReadOnly e",  "Begin W",       "End W",      "KeepChanges",
+    "BeginTrans", "CommitTrans", "RollbackTrans", "Depth",      "SelfContained",
+    "Integrity",  "OnServer",    "GiveWay asked", "Close"};
 
 TEST(ForwardingConnection, PassesEveryCallToTheInnerConnection) {
     std::vector<std::string> calls;

@@ -134,7 +134,7 @@ class SqliteConnection::WaitSign {
   public:
     explicit WaitSign(const std::string& database)
         : file_(database.empty() || database[0] == ':' ? std::string()
-                                                        : database + "-waiting.lock") {}
+                                                       : database + "-waiting.lock") {}
     ~WaitSign() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -177,9 +177,9 @@ class SqliteConnection::WaitSign {
         if (file_.empty()) return false;
         // Never through a link, readable by this account alone, as the
         // data folder's other files; nothing is ever written into it.
-        const int fd = ::open(file_.c_str(),
-                              O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0),
-                              0600);
+        const int fd =
+            ::open(file_.c_str(),
+                   O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0), 0600);
         if (fd < 0) return false;
         struct stat st {};
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
