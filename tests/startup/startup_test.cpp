@@ -18,8 +18,8 @@
 #include "core/Connections.h"
 #include "core/sql/Connection.h"
 #include "core/sql/ForwardingConnection.h"
-#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Program.h"
 #include "fixtures/FullDisk.h"
 #include "fixtures/ProgramObservers.h"
@@ -459,10 +459,12 @@ TEST(StartUp, ASaveThatWaitsDuringAStepLandsBeforeTheNextStep) {
                     sql::SqliteConnection other(props, file);
                     other.Open();
                     sql::Transaction t(other);
-                    other.Execute("insert into WaitedSave (Who) values (N'\u0633\u0644\u0645\u06cc')");
+                    other.Execute(
+                        "insert into WaitedSave (Who) values (N'\u0633\u0644\u0645\u06cc')");
                     t.Commit();
                 });
-                EXPECT_TRUE(fixtures::WaitUntil([&] { return fixtures::SomeoneWaits(shop.shopFile); }));
+                EXPECT_TRUE(
+                    fixtures::WaitUntil([&] { return fixtures::SomeoneWaits(shop.shopFile); }));
             },
             [&] {
                 if (atSecondStep.empty())
