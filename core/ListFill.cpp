@@ -121,7 +121,9 @@ ListFill* ListFill::StartRead(QObject& owner, QWidget* origin, sql::Connection& 
     const bool wait = !alwaysOffThread;
     fill->read_ = report::RowsRead::Start(std::move(reader), std::move(fetch), wait ? kWaitRows : 0,
                                           wait ? kWaitMs : 0);
-    if (fill->read_->Done()) {
+    // a list made to come late (AlwaysOffThread) comes late however soon
+    // its read ends
+    if (fill->read_->DoneAtOnce()) {
         fill->Finish();
         return fill;
     }

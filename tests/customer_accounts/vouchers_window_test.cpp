@@ -26,6 +26,7 @@
 #include "customer_accounts/frmVouchers.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/HeldLists.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
@@ -56,6 +57,8 @@ class VoucherWindowTest : public reftest::ShopTest {
         AddVoucher(3, "06/05/2011", "Old rice", 101, 102, 40, "-1");
         w = std::make_unique<frmVouchers>(session);
         w->Load();
+        // the voucher lists are read off the window's thread
+        ASSERT_TRUE(fixtures::ListsIn(*w));
     }
     void TearDown() override {
         w.reset();
@@ -896,6 +899,7 @@ TEST_F(VoucherWindowTest, TheSearchLoadsVouchersAndSaveWritesThemBack) {
     EXPECT_EQ(One("select BILLNO, RNo from Vouchers where VCode = 2"), "-1|2");
     EXPECT_EQ(One("select Dr, Cr, PaymentBal from Customer where SupplierID = 101"), "500|0|500");
     w->btnClr_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(reftest::Column(w->VoucherDelList, "VCode"), (Strings{"2", "3"}));
 
     // a date part searches by the date as the view shows it

@@ -14,6 +14,7 @@
 
 #include "fixtures/EntryShop.h"
 #include "fixtures/GridOperator.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/Shop.h"
 #include "floor/frmFloorSale.h"
 #include "goods_received/frmPurchase.h"
@@ -259,6 +260,7 @@ class MouseEntryTest : public entryshop::EntryShopTest,
         w->Load();
         w->resize(1280, 760);
         EXPECT_TRUE(fixtures::ShowActive(*w));
+        EXPECT_TRUE(fixtures::ListsIn(*w));
         if (what != OpenedFor::Header) {
             EXPECT_TRUE(w->PoNo.ChooseRowWhere("PoNo", "7000001"));
             w->G.SetText("57");

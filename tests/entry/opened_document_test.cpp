@@ -18,6 +18,7 @@
 #include "core/ui/DataCombo.h"
 #include "fixtures/EntryShop.h"
 #include "fixtures/GridOperator.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/Shop.h"
 #include "floor/frmFloorSale.h"
 #include "goods_received/GrnShop.h"
@@ -167,7 +168,9 @@ class OpenedDocumentTest : public entryshop::EntryShopTest,
         w->Load();
         w->resize(1280, 760);
         EXPECT_TRUE(fixtures::ShowActive(*w));
+        EXPECT_TRUE(fixtures::ListsIn(*w));
         EXPECT_TRUE(w->Supplier.ChooseRowWhere("SupplierName", "Acme"));
+        EXPECT_TRUE(fixtures::ListsIn(*w));
         EXPECT_TRUE(w->GrnNo.ChooseRowWhere("GrnNo", "7000001"));
         // A saved note is changed after Edit takes it back.
         QTest::mouseClick(&w->btnEdit, Qt::LeftButton);
@@ -271,7 +274,7 @@ TEST_F(OpenedDocumentTest, AnOrderOpenedBeforeNewSaysNewOpensItsLines) {
     ASSERT_TRUE(fixtures::ShowActive(w));
     w.chkAuto.SetValue(0);
     QTest::mouseClick(&w.PoRefresh, Qt::LeftButton);
-    fixtures::Settle();
+    ASSERT_TRUE(fixtures::ListsIn(w));
     ASSERT_TRUE(w.PoNo.ChooseRowWhere("PoNo", "7000001"));
     ASSERT_EQ(w.GrdDetails.CellText(1, "BarCode"), "200");
     PressTypingKeys(w.GrdDetails, 1, "Unit", prompt,

@@ -14,6 +14,7 @@
 #include "customer_accounts/frmVouchers.h"
 #include "fixtures/EntryShop.h"
 #include "fixtures/GridOperator.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
 #include "floor/frmFloorSale.h"
@@ -121,6 +122,7 @@ class WholeNumbersTest : public entryshop::EntryShopTest {
         w.Load();
         w.resize(1280, 760);
         EXPECT_TRUE(fixtures::ShowActive(w));
+        EXPECT_TRUE(fixtures::ListsIn(w));
         EXPECT_TRUE(w.PoNo.ChooseRowWhere("PoNo", "7000001"));
         return w;
     }

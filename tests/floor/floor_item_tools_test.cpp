@@ -8,6 +8,7 @@
 #include "FloorTestShop.h"
 #include "core/ItemTools.h"
 #include "core/ui/Keys.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
 #include "floor/FloorItemTools.h"
@@ -299,13 +300,16 @@ TEST_F(FloorToolsTest, TheDropDownFollowsTheLastTickedBox) {
     };
     w->NewCodes.setChecked(true);
     w->NewCodes_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(listed(), (Strings{"300"}));
     PickSupplier(*w, "Zenith");
     w->SupItems.setChecked(true);
     w->SupItems_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(listed(), (Strings{"102"}));
     w->SupItems.setChecked(false);
     w->SupItems_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(listed().size(), 7u);
 }
 

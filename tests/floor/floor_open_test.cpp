@@ -16,6 +16,7 @@
 #include "core/report/frmPrint.h"
 #include "core/ui/Keys.h"
 #include "fixtures/HeldLists.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/ShopDb.h"
 #include "floor/FloorOpen.h"
@@ -94,6 +95,7 @@ class FloorOpenTest : public FloorWindowTest {
 
     static void Open(frmFloorSale& win, const std::string& number) {
         win.PoRefresh_Click();
+        ASSERT_TRUE(fixtures::ListsIn(win));
         ASSERT_TRUE(win.PoNo.ChooseRowWhere("PoNo", number)) << number;
     }
 
@@ -211,7 +213,9 @@ TEST_F(FloorOpenTest, TheLineSearchTakesOnlyAColumnOfTheList) {
     }
     // In the window: no column chosen is refused with a word, the list stays.
     w->PoRefresh_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     const Strings before = Listed(*w);
+    ASSERT_FALSE(before.empty());
     w->SearchV.SetText("200");
     int key = ui::kKeyF4;
     w->SearchV_KeyStroke(key, 0);

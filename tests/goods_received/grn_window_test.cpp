@@ -14,6 +14,7 @@
 #include "core/ui/WindowRoutines.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/HeldLists.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/Shop.h"
 #include "goods_received/GrnTestShop.h"
 #include "rules/GrnOpen.h"
@@ -239,6 +240,7 @@ TEST_F(GrnWindowTest, NewEmptiesTheDocumentAndForgetsTheOrder) {
     auto w = NewWindow();
     // A narrower list first, that New must not keep.
     w->btnUnPostPo_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     ASSERT_EQ(ListedOrders(*w), (std::vector<std::string>{"9000001", "7000001"}));
     ChooseOrder(*w, 7000001);
     ASSERT_EQ(w->GrdDetails.Rows(), 1);
@@ -246,6 +248,7 @@ TEST_F(GrnWindowTest, NewEmptiesTheDocumentAndForgetsTheOrder) {
     w->SetOwnNote("7000001");
     w->ChkDate.setChecked(true);
     w->BtnNew_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(w->GrdDetails.Rows(), 0);
     EXPECT_EQ(w->G.Text(), "");
     EXPECT_EQ(w->Discount.Text(), "");
@@ -387,9 +390,11 @@ TEST_F(GrnWindowTest, TheOrderListsShowWhatTheirButtonsSay) {
     EXPECT_EQ(listed(),
               (V{"10000001", "4000001", "4000002", "4000003", "7000001", "8000001", "9000001"}));
     w->btnUnPostPo_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(listed(), (V{"4000001", "7000001"}));
     EXPECT_EQ(prompt.Count(), 0);
     w->PoDate.ChooseDate(QDate(2011, 3, 5));
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(listed(), (V{"4000001", "4000002"}));
 
     // Loading disables the note box; All Pos and the unposted list open it.
@@ -397,6 +402,7 @@ TEST_F(GrnWindowTest, TheOrderListsShowWhatTheirButtonsSay) {
     EXPECT_FALSE(w->GrnNo.isEnabled());
     w->PoNo.setEnabled(false);
     w->PoRefresh_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_TRUE(w->GrnNo.isEnabled());
     EXPECT_TRUE(w->PoNo.isEnabled());
     EXPECT_EQ(listed().size(), 7u);
@@ -405,6 +411,7 @@ TEST_F(GrnWindowTest, TheOrderListsShowWhatTheirButtonsSay) {
     EXPECT_EQ(ListedNotes(*w), (std::vector<std::string>{"4000001|4", "5000004|12"}));
     w->GrnNo.setEnabled(false);
     w->btnUnPostPo_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_TRUE(w->GrnNo.isEnabled());
 }
 

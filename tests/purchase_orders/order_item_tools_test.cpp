@@ -15,6 +15,7 @@
 #include "core/ItemTools.h"
 #include "core/QueryRoutines.h"
 #include "core/ui/Keys.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
 #include "purchase_orders/OrderTestShop.h"
@@ -317,20 +318,25 @@ TEST_F(OrderItemToolsTest, NewItemsAndSupplierItemsNarrowTheDropDown) {
     ASSERT_EQ(listed().size(), 6u);
     w->NewCodes.setChecked(true);
     w->NewCodes_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(listed(), Strings{"23"});
     // Ticked with no supplier chosen: the list stays.
     w->SupItems.setChecked(true);
     w->SupItems_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(listed(), Strings{"23"});
     PickSupplier(*w, "O'Brien");
     w->SupItems_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(listed(), Strings{"15"});
     EXPECT_EQ(prompt.Count(), 0);
     // Another supplier: the list stays until SupItems is clicked again.
     PickSupplier(*w, "Acme");
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(listed(), Strings{"15"});
     w->NewCodes.setChecked(false);
     w->NewCodes_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(listed().size(), 6u);
 }
 

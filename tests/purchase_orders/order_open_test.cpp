@@ -12,6 +12,7 @@
 #include "core/ui/Keys.h"
 #include "fixtures/FailingConnection.h"
 #include "fixtures/HeldLists.h"
+#include "fixtures/ListsIn.h"
 #include "purchase_orders/OrderOpen.h"
 #include "purchase_orders/OrderTestShop.h"
 #include "tests/fixtures/Waits.h"
@@ -80,6 +81,7 @@ class OrderOpenTest : public OrderWindowTest {
 
     void Open(const std::string& number) {
         w->PoRefresh_Click();
+        ASSERT_TRUE(fixtures::ListsIn(*w));
         ASSERT_TRUE(w->PoNo.ChooseRowWhere("PoNo", number)) << number;
     }
 
@@ -132,6 +134,7 @@ TEST_F(OrderOpenTest, EachListShowsItsOrdersOfTheWindowsTypeOnly) {
         w->PoNo.setEnabled(false);
         prompt.Clear();
         c.run();
+        ASSERT_TRUE(fixtures::ListsIn(*w));
         EXPECT_EQ(Listed(), c.expected);
         EXPECT_EQ(prompt.Count(), 0);
     }
@@ -195,6 +198,7 @@ TEST_F(OrderOpenTest, QuotesInTheSearchValueAndSupplierNameAreSafe) {
     w->SearchV.SetText("Bob's') or 1=1 or ('");
     int k = ui::kKeyF4;
     w->SearchV_KeyStroke(k, 0);
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(prompt.Count(), 0);
     EXPECT_TRUE(Listed().empty());
     EXPECT_TRUE(w->PoNo.isEnabled());
@@ -211,12 +215,14 @@ TEST_F(OrderOpenTest, QuotesInTheSearchValueAndSupplierNameAreSafe) {
     // A search without a column chosen sends nothing: the list keeps the
     // orders it showed.
     w->PoRefresh_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     const Strings before = Listed();
     ASSERT_FALSE(before.empty());
     w->SearchH.ClearValues();
     w->SearchH.SetText("");
     w->SearchV.SetText("55");
     w->SearchV_KeyStroke(k, 0);
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_TRUE(Shown("Choose the column"));
     EXPECT_EQ(Listed(), before);
 }

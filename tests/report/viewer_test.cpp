@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "app/main/frmMain.h"
@@ -52,6 +53,7 @@
 #include "fixtures/FreeingGate.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/ProgramObservers.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/TempFolder.h"
 #include "tests/fixtures/Waits.h"
 #include "tests/fixtures/WorkerGate.h"
@@ -146,7 +148,21 @@ class ShowReportTest : public ::testing::Test {
         std::filesystem::remove_all(dir);
     }
 
-    ReportViewer& Viewer() { return *reports->OpenViewer()->CRV; }
+    // The report window's viewer. With no window open a test that goes on
+    // to read it fails there (gtest reports the throw), not in a crash that
+    // loses the cases after it.
+    ReportViewer& Viewer() {
+        frmPrint* window = reports->OpenViewer();
+        if (!window) throw std::runtime_error("no report window is open");
+        return *window->CRV;
+    }
+    // The shown report's text, once its rows are read and laid out.
+    QString ShownText() {
+        fixtures::ShownLinesOf(Viewer());
+        const QTextDocument* document = Viewer().Document();
+        if (!document) throw std::runtime_error("the report window shows no report");
+        return document->toPlainText();
+    }
 
     // Items "Line 1" .. "Line n" priced 1 .. n.
     void AddItems(int n) {
@@ -175,7 +191,7 @@ TEST_F(ShowReportTest, SecondReportReplacesTheFirst) {
     frmPrint* first = reports->OpenViewer();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->windowTitle(), "Print Form");
-    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Bill 1"));
+    EXPECT_TRUE(HasLine(fixtures::ShownLinesOf(Viewer()), "Bill 1"));
     EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Grand Total |  | 1,520.25"));
     EXPECT_EQ(s.SqlText, kBillQuery);
     EXPECT_EQ(s.SharedRs.RecordCount(), 3);
@@ -189,8 +205,8 @@ TEST_F(ShowReportTest, SecondReportReplacesTheFirst) {
     EXPECT_EQ(Viewer().ReportSource(), items);
     const Lines expected = {"Items", "From: 1 December 2026", "Item | Price", "Plum cake | 4.75",
                             "White loaf | 2.50"};
-    EXPECT_EQ(Viewer().ShownLines(), expected);
-    QString shown = Viewer().Document()->toPlainText();
+    EXPECT_EQ(fixtures::ShownLinesOf(Viewer()), expected);
+    QString shown = ShownText();
     EXPECT_TRUE(shown.contains("White loaf"));
     EXPECT_FALSE(shown.contains("Basmati"));
     EXPECT_FALSE(shown.contains("Bill List"));
@@ -1152,7 +1168,7 @@ TEST_F(ShowReportTest, NarrowColumnsCutTextsButNeverFigures) {
     auto d = std::make_shared<Design>("Narrow");
     d->Columns({Txt("Remark", "Remark", 10), Num("Amount", "Amount", 2)});
     ShowReport(s, d, rs);
-    QString shown = Viewer().Document()->toPlainText();
+    QString shown = ShownText();
     EXPECT_TRUE(shown.contains("123,456,789,012.50"));
     EXPECT_FALSE(shown.contains("xEND"));
     // the text renderer keeps everything
@@ -1517,7 +1533,7 @@ TEST_F(MdiReportTest, ReportWindowComesToTheFrontOfTheChildren) {
     quiet.bringToFront = false;
     ShowReport(s, reports->New("TestBillList"), kBillQuery, {}, quiet);
     EXPECT_EQ(Active(), other);
-    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Bill 1"));
+    EXPECT_TRUE(HasLine(fixtures::ShownLinesOf(Viewer()), "Bill 1"));
 
     ShowReport(s, reports->New("TestItemList"), kItemQuery);
     EXPECT_EQ(Active(), w);

@@ -26,6 +26,7 @@
 #include "core/sql/Connection.h"
 #include "core/ui/Clock.h"
 #include "fixtures/HeldLists.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/Rows.h"
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
@@ -86,6 +87,8 @@ class PurchaseReportWindowTest : public ::testing::Test {
         w = std::make_unique<frmPurchaseReportDetail>(session);
         w->Show();
         w->Fdate->SetValue(QDate(2026, 5, 1));
+        // the item box is read off the window's thread
+        ASSERT_TRUE(fixtures::ListsIn(*w));
     }
     void TearDown() override {
         w.reset();

@@ -218,6 +218,7 @@ TEST(EveryDesignOnPaper, NoColumnThatSaysWhichRowItIsIsCut) {
         viewer.ViewReport();
         // On the page: every value of a column that says which row it is,
         // whole (a wrapped one word by word), and no text cut short.
+        ASSERT_NE(viewer.Document(), nullptr);
         const QString shown = viewer.Document()->toPlainText();
         std::set<std::string> keyFields;
         for (const auto& c : d->ColumnList())
@@ -300,6 +301,7 @@ TEST(EveryDesignOnPaper, EveryTextWholeWhereThePageHasRoom) {
             report::ReportViewer viewer;
             viewer.SetReportSource(f.design);
             viewer.ViewReport();
+            ASSERT_NE(viewer.Document(), nullptr);
             const QString shown = viewer.Document()->toPlainText();
             for (const auto& c : f.design->ColumnList()) {
                 if (c.align == report::Align::Right || !c.datePattern.empty() ||

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "core/ui/Keys.h"
+#include "fixtures/ListsIn.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/frmPurchase.h"
 #include "screens/DemoScreen.h"
@@ -32,6 +33,7 @@ TEST(GrnScreen, ADemoOrderLoadedIntoAGoodsReceivingNote) {
 
     // The orders still to be received, then the first demo order.
     w->btnUnPostPo_Click();
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     ASSERT_GT(w->PoNo.Rows(), 0);
     sql::Recordset head = session.MainConnection->Execute(
         "select m.PoNo, s.SupplierName, (select count(*) from PODetail d where d.PoNo = m.PoNo "
@@ -40,6 +42,7 @@ TEST(GrnScreen, ADemoOrderLoadedIntoAGoodsReceivingNote) {
     ASSERT_FALSE(head.Eof());
     const std::string poNo = head.Text("PoNo");
     ASSERT_TRUE(w->Supplier.ChooseRowWhere("SupplierName", head.Text("SupplierName")));
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     ASSERT_TRUE(w->PoNo.ChooseRowWhere("PoNo", poNo));
     Settle();
     EXPECT_EQ(prompt.Count(), 0);

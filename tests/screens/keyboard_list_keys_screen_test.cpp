@@ -17,6 +17,7 @@
 #include "customer_accounts/DemoAccounts.h"
 #include "customer_accounts/frmVouchers.h"
 #include "day_closing/FrmDailyReport.h"
+#include "fixtures/ListsIn.h"
 #include "floor/FloorRegistration.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "items/ItemsRegistration.h"
@@ -154,6 +155,7 @@ TEST(ListKeys, TheVoucherSearchRunsByKeys) {
     shop.prompt.Clear();
     shop.prompt.answers = {ui::Answer::Yes};
     Key(Qt::Key_Return);
+    ASSERT_TRUE(fixtures::ListsIn(*w));  // the vouchers found are read off the window's thread
     sql::Recordset expected = shop.session.MainConnection->Execute(
         "select count(*) as n from MultiVouchers where Billno=0 and Narration like '%e%'");
     const int found = static_cast<int>(expected.Number("n"));
@@ -178,6 +180,7 @@ TEST(ListKeys, TheVoucherSearchRunsByKeys) {
     ASSERT_EQ(FocusName(), "SearchV");
     shop.prompt.Clear();
     Key(Qt::Key_Return);
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(shop.prompt.Count(), 0);
     ASSERT_EQ(g.Rows(), 1);
     EXPECT_EQ(g.CellText(0, "VCode"), number);

@@ -15,6 +15,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/ui/Clock.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/ShownReport.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/frmPurchase.h"
@@ -70,6 +71,7 @@ TEST(PurchaseReportScreen, OpenedFromTheMenuAndTheGoodsReceivedWindow) {
     Settle();
     auto* w = screen.Child<reports::frmPurchaseReportDetail>();
     ASSERT_NE(w, nullptr) << (screen.prompt.Count() ? screen.prompt.Last().text : "");
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     EXPECT_EQ(screen.prompt.Count(), 0);
     EXPECT_EQ(w->ReportList->Rows(), 10);
     EXPECT_GT(w->dbITEMS->Rows(), 5);

@@ -23,6 +23,7 @@
 #include "customer_accounts/DemoAccounts.h"
 #include "customer_accounts/frmVouchers.h"
 #include "fixtures/GridOperator.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/ShownReport.h"
 #include "screens/DemoScreen.h"
 #include "tests/fixtures/Waits.h"
@@ -41,6 +42,7 @@ TEST(VouchersScreen, DemoVouchersInTheGrid) {
     main->mnuPurchaseSummry_Click();
     auto* w = screen.Child<customer_accounts::frmVouchers>();
     ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(fixtures::ListsIn(*w));
     Settle();
     EXPECT_EQ(w->VoucherList.Rows(), demo.vouchers - demo.voided);
     EXPECT_EQ(w->VoucherDelList.Rows(), demo.voided);
