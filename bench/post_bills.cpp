@@ -25,25 +25,40 @@
 // the figures are the median ratios with their spread, and each side's rows
 // are checked before its figure is printed.
 //
-//   bench_post_bills            BENCH_SIZES (bills per counter, default 2000), BENCH_ROUNDS (3)
+// A save during a Post of one till's 40,000 bills of 10 lines
+// ($BENCH_SAVE_WAIT_BILLS) into a new office: another connection of the
+// program saves a supplier's row every 137 ms, waiting for the lock as the
+// window's thread does. The longest and the median of its saves' times (its
+// wait and its commit), and the run's time, with Post giving way between
+// its chunks to a save that waits, against Post never giving way (as it was)
+// and against the chunked copy on bare SQLite, each side in the same rounds
+// in alternating order, each side's rows checked.
+//
+//   bench_post_bills            BENCH_SIZES (bills per counter, default 2000), BENCH_ROUNDS (3),
+//                               BENCH_PARTS ("post,clear,save": the parts run, default all)
 
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDate>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "app/setup/SetupScripts.h"
 #include "app/startup/Main.h"
 #include "bench/BenchRounds.h"
+#include "bench/LockClock.h"
 #include "bench/PlainShop.h"
 #include "bench/ShopCache.h"
 #include "core/Connections.h"
@@ -52,7 +67,9 @@
 #include "core/Settings.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/DbError.h"
+#include "core/sql/LockWait.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "rules/BillPost.h"
 #include "rules/CounterUpgrade.h"
 
@@ -106,8 +123,9 @@ void RemoveDatabase(const std::string& file) {
 // A data folder of its own: an office and the tills of counters 1 to 5.
 class Shop {
   public:
-    explicit Shop(const fs::path& folder)
-        : settings_(core::Settings::Defaults(folder.string())),
+    explicit Shop(const fs::path& folder, int counters = kCounters)
+        : counters_(counters),
+          settings_(core::Settings::Defaults(folder.string())),
           sources_(settings_.DataSourceConfig()) {
         settings_.ApplyTo(session);
         session.settings = &settings_;
@@ -120,7 +138,7 @@ class Shop {
     }
     std::vector<std::string> Tills() {
         std::vector<std::string> out;
-        for (int counter = 1; counter <= kCounters; ++counter) out.push_back(Till(counter));
+        for (int counter = 1; counter <= counters_; ++counter) out.push_back(Till(counter));
         return out;
     }
     std::unique_ptr<sql::Connection> Creating(const sql::ConnectionProperties& p) {
@@ -146,8 +164,10 @@ class Shop {
     void Close() { session.MainConnection.reset(); }
     rules::day_closing::PostResult Post() {
         core::CounterAccess counters(session);
-        return rules::day_closing::PostBills(*session.MainConnection, counters, "12345", kDay);
+        return rules::day_closing::PostBills(*session.MainConnection, counters,
+                                             std::string("12345").substr(0, counters_), kDay);
     }
+    int Counters() const { return counters_; }
     rules::day_closing::PostResult Clear() {
         core::CounterAccess counters(session);
         return rules::day_closing::ClearBills(*session.MainConnection, counters, "12345", kDay);
@@ -156,6 +176,7 @@ class Shop {
     core::Session session;
 
   private:
+    int counters_;
     std::vector<std::string> Files() {
         std::vector<std::string> files = Tills();
         files.push_back(Office());
@@ -209,7 +230,7 @@ void MakeYearOffice(Shop& shop, const std::string& yearShop) {
 // shop's; `cleared` cleared bills of the day, and with `earlierDays` the
 // cleared bills of as many days before it, transferred.
 void MakeTills(Shop& shop, int bills, int cleared, int earlierDays) {
-    for (int counter = 1; counter <= kCounters; ++counter) {
+    for (int counter = 1; counter <= shop.Counters(); ++counter) {
         const std::string file = shop.Till(counter);
         fs::create_directories(fs::path(file).parent_path());
         {
@@ -498,6 +519,183 @@ DayRows ClearedRows(Shop& shop) {
     return r;
 }
 
+// ---- A save on another connection during a Post of one till's bills ----
+
+// A save in another window or on another office computer: a connection of
+// the program's own to the office, on a thread of its own, saving a
+// supplier's row in a transaction every kSaveGapMs from Start to Stop. It
+// waits for the lock as the window's thread does: SQLite's busy handler for
+// the first 200 ms, then a try every 100 ms (the waiting box's tries). Each
+// save's time from its begin to its commit is what the clerk waits.
+class Saver {
+  public:
+    static constexpr int kSaveGapMs = 137;  // no multiple of a chunk's time
+    explicit Saver(std::unique_ptr<sql::Connection> c) : c_(std::move(c)) {}
+    void Start() {
+        stop_ = false;
+        times_.clear();
+        thread_ = std::thread([this] {
+            sql::SetWriteLockWait([](const sql::LockWaitRequest& r) {
+                const auto from = std::chrono::steady_clock::now();
+                while (!r.tryTake()) {
+                    if (std::chrono::steady_clock::now() - from >=
+                        std::chrono::milliseconds(r.timeoutMs))
+                        return sql::LockWaitEnd::TimedOut;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                return sql::LockWaitEnd::Taken;
+            });
+            while (!stop_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kSaveGapMs));
+                if (stop_) break;
+                const auto from = std::chrono::steady_clock::now();
+                try {
+                    sql::Transaction t(*c_);
+                    c_->Execute("UPDATE Supplier SET Phone = Phone WHERE SupplierID = 4");
+                    t.Commit();
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "the save failed: %s\n", e.what());
+                    failed_ = true;
+                }
+                times_.push_back(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+            }
+            sql::SetWriteLockWait({});
+        });
+    }
+    // The saves' times since Start, in seconds.
+    std::vector<double> Stop() {
+        stop_ = true;
+        thread_.join();
+        return times_;
+    }
+    bool Failed() const { return failed_; }
+
+  private:
+    std::unique_ptr<sql::Connection> c_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> failed_{false};
+    std::vector<double> times_;
+};
+
+// One side of the save-wait comparison: what the saves waited while it ran,
+// and how long it ran.
+struct SaveWaits {
+    double longest = 0, median = 0, run = 0;
+};
+
+void PrintSaveWaits(const char* what, long long bills, const char* versus,
+                    const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.size(); ++i) ratios.push_back(b[i] > 0 ? a[i] / b[i] : 0);
+    bench::Paired p;
+    p.ratio = bench::Median(ratios);
+    p.low = *std::min_element(ratios.begin(), ratios.end());
+    p.high = *std::max_element(ratios.begin(), ratios.end());
+    p.secondsA = bench::Median(a);
+    p.secondsB = bench::Median(b);
+    bench::PrintRow("post_bills", what, bills, versus, p);
+}
+
+// The saves' waits during a Post of `bills` bills of one till into a new
+// office: Post as it is (it gives way between its chunks to a save that
+// waits), Post as it was (never giving way), and bare SQLite's chunked copy
+// of the same bills in Post's shape. Returns false when a side failed.
+bool SaveWaitDuringPost(const fs::path& data, int bills, int rounds) {
+    fs::remove_all(data);
+    Shop shop(data / "saving", 1);
+    MakeNewOffice(shop);
+    {
+        sqlite3* db = OpenProgramFile(shop.Office());
+        Must(db, "INSERT INTO Supplier (SupplierID, SupplierName) VALUES (4, 'Acme')");
+        sqlite3_close(db);
+    }
+    MakeTills(shop, bills, 0, 0);
+    shop.KeepStart();
+    const double lines = static_cast<double>(bills) * kLines;
+    enum Side { GivesWay, AsBefore, Bare };
+    const char* const names[] = {"Post, gives way", "Post, never giving way", "bare chunked copy"};
+    std::vector<double> longest[3], median[3], run[3];
+    std::string failure;
+    auto side = [&](Side which) {
+        shop.Fresh();
+        std::unique_ptr<sql::Connection> saving = shop.Opening(core::MainProperties(shop.session));
+        saving->Open();
+        Saver saver(std::move(saving));
+        sql::SqliteConnection::SetGiveWayMostMs(which == AsBefore ? 0 : -1);
+        double ran = 0;
+        saver.Start();
+        if (which == Bare) {
+            shop.Close();
+            ran = bench::Seconds([&] {
+                BareOffice office(shop.Office());
+                ChunkedCopyBare(office.db, shop.Till(1));
+            });
+        } else {
+            ran = bench::Seconds([&] {
+                const rules::day_closing::PostResult r = shop.Post();
+                if (!r.AllPosted() && failure.empty())
+                    failure = std::string(names[which]) + ": " + r.Text();
+            });
+            shop.Close();
+        }
+        std::vector<double> times = saver.Stop();
+        sql::SqliteConnection::SetGiveWayMostMs(-1);
+        if (saver.Failed() && failure.empty()) failure = std::string(names[which]) + ": a save";
+        const DayRows got = PostedRows(shop);
+        if (failure.empty() && (got.office != lines || got.unmarked != 0))
+            failure = std::string(names[which]) + ": the office holds " +
+                      sql::FormatNumber(got.office) + " of " + sql::FormatNumber(lines) +
+                      " lines, the till " + sql::FormatNumber(got.unmarked) + " unmarked rows";
+        if (times.empty()) times.push_back(0);
+        longest[which].push_back(*std::max_element(times.begin(), times.end()));
+        median[which].push_back(bench::Median(times));
+        run[which].push_back(ran);
+    };
+    for (int r = 0; r < rounds && failure.empty(); ++r) {
+        if (r % 2 == 0)
+            for (Side s : {GivesWay, AsBefore, Bare}) side(s);
+        else
+            for (Side s : {Bare, AsBefore, GivesWay}) side(s);
+    }
+    if (!failure.empty()) {
+        std::fprintf(stderr, "a side failed: %s\n", failure.c_str());
+        return false;
+    }
+    PrintSaveWaits("longest wait of a save during Post of one till (gives way)", bills,
+                   "the same during Post never giving way", longest[GivesWay], longest[AsBefore]);
+    PrintSaveWaits("longest wait of a save during Post of one till (gives way)", bills,
+                   "the same during bare SQLite's chunked copy", longest[GivesWay], longest[Bare]);
+    PrintSaveWaits("median wait of a save during Post of one till (gives way)", bills,
+                   "the same during Post never giving way", median[GivesWay], median[AsBefore]);
+    PrintSaveWaits("median wait of a save during Post of one till (gives way)", bills,
+                   "the same during bare SQLite's chunked copy", median[GivesWay], median[Bare]);
+    PrintSaveWaits("Post of one till, a save every 137 ms (gives way)", bills,
+                   "Post never giving way, the same saves", run[GivesWay], run[AsBefore]);
+    PrintSaveWaits("Post of one till, a save every 137 ms (gives way)", bills,
+                   "bare SQLite's chunked copy, the same saves", run[GivesWay], run[Bare]);
+    for (Side s : {GivesWay, AsBefore, Bare}) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "%s: longest wait of a save %.0f ms (rounds %.0f..%.0f), median %.0f ms",
+                      names[s], bench::Median(longest[s]) * 1e3,
+                      *std::min_element(longest[s].begin(), longest[s].end()) * 1e3,
+                      *std::max_element(longest[s].begin(), longest[s].end()) * 1e3,
+                      bench::Median(median[s]) * 1e3);
+        bench::PrintFigure("post_bills", "saves during a Post of one till", bills, text);
+    }
+    fs::remove_all(data);
+    return true;
+}
+
+// Whether $BENCH_PARTS ("post,clear,save") names the part; every part when
+// it is not set.
+bool Wanted(const std::string& part) {
+    const char* e = std::getenv("BENCH_PARTS");
+    return !e || ("," + std::string(e) + ",").find("," + part + ",") != std::string::npos;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -505,7 +703,8 @@ int main(int argc, char** argv) {
     std::vector<int> sizes = bench::Sizes();
     if (!std::getenv("BENCH_SIZES")) sizes = {2000};
     const int rounds = bench::Rounds(3);
-    const std::vector<std::string> yearShop = bench::ShopScalePaths(argv[0]);
+    const std::vector<std::string> yearShop =
+        Wanted("post") ? bench::ShopScalePaths(argv[0]) : std::vector<std::string>{""};
     if (yearShop.empty()) return 1;
     const fs::path data =
         fs::temp_directory_path() / ("bench_post_bills_" + std::to_string(::getpid()));
@@ -522,7 +721,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "a side failed: %s\n", failure.c_str());
         return true;
     };
-    for (int bills : sizes) {
+    for (int bills : Wanted("post") ? sizes : std::vector<int>{}) {
         fs::remove_all(data);
         const double lines = static_cast<double>(bills) * kCounters * kLines;
         // Post: the same tills, a year's office and a new one.
@@ -592,7 +791,7 @@ int main(int argc, char** argv) {
 
     // Clear Bill: tills that keep 30 earlier days of cleared bills against
     // new tills, each with its office.
-    {
+    if (Wanted("clear")) {
         fs::remove_all(data);
         const double lines = static_cast<double>(kClearedPerDay) * kCounters * kLines;
         Shop kept(data / "kept"), fresh(data / "new");
@@ -648,6 +847,9 @@ int main(int argc, char** argv) {
             "post_bills", "second Clear Bill of the day, tills and office keeping 30 earlier days",
             kClearedPerDay * kCounters, "the same on new tills and a new office", second);
     }
+    if (Wanted("save") &&
+        !SaveWaitDuringPost(data, bench::Count("BENCH_SAVE_WAIT_BILLS", 40000), rounds))
+        return 1;
     fs::remove_all(data);
     return 0;
 }

@@ -328,14 +328,38 @@ void MarkOnTill(sql::Connection& till, const Transfer& tr, const std::vector<ToM
 // The bills in chunks: each chunk copied in one office transaction (a
 // savepoint per bill), committed, and then marked on the till. Stop is taken
 // between bills: the chunk so far is committed and marked as a whole chunk
-// is, and the bills from there on are not touched.
+// is, and the bills from there on are not touched. Before each chunk a save
+// that waits for the office (another window's, another computer's) goes
+// first, so that it is answered between two chunks rather than after the
+// whole transfer; the bar and Stop go on meanwhile, and Stop pressed then
+// ends the transfer before the chunk.
 void RunTransfer(sql::Connection& main, sql::Connection& till, const std::vector<TillBill>& bills,
                  const Transfer& tr, int total, const BillProgress& progress, const BillStop& stop,
                  PostedCounter& out) {
     total = std::max<int>(total, static_cast<int>(bills.size()));
     int done = 0;
     if (progress) progress(0, total);
+    auto stoppedBefore = [&](size_t at) {
+        const size_t after = bills.size() - at - 1;
+        out.stopPressed = true;
+        out.stopped = "Stop was pressed before " + BillName(bills[at].billNo, bills[at].types) +
+                      ": it" +
+                      (after == 0 ? std::string()
+                                  : " and the " + std::to_string(after) + " bill" +
+                                        (after == 1 ? "" : "s") + " after it") +
+                      " stay as they are on the counter, for " + tr.next;
+    };
     for (size_t first = 0; first < bills.size(); first += kBillsPerCommit) {
+        bool stopAsked = false;
+        main.GiveWay([&] {
+            if (progress) progress(done, total);
+            stopAsked = stop && stop();
+            return stopAsked;
+        });
+        if (stopAsked) {
+            stoppedBefore(first);
+            return;
+        }
         const size_t end = std::min(bills.size(), first + kBillsPerCommit);
         std::vector<ToMark> marks;
         std::vector<RefusedBill> refused;
@@ -385,14 +409,7 @@ void RunTransfer(sql::Connection& main, sql::Connection& till, const std::vector
         out.refused.insert(out.refused.end(), refused.begin(), refused.end());
         MarkOnTill(till, tr, marks, out);
         if (stoppedAt < end) {
-            const size_t after = bills.size() - stoppedAt - 1;
-            out.stopPressed = true;
-            out.stopped = "Stop was pressed before " +
-                          BillName(bills[stoppedAt].billNo, bills[stoppedAt].types) + ": it" +
-                          (after == 0 ? std::string()
-                                      : " and the " + std::to_string(after) + " bill" +
-                                            (after == 1 ? "" : "s") + " after it") +
-                          " stay as they are on the counter, for " + tr.next;
+            stoppedBefore(stoppedAt);
             return;
         }
     }

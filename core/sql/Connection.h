@@ -286,6 +286,21 @@ class Connection {
     // (it fails); callable from another thread than the one running it.
     virtual void Interrupt() {}
 
+    // Called by a long run of short transactions (Post's chunks of bills)
+    // between two of them, outside any transaction: when another connection
+    // (a save in another window or on another computer) waits for the write
+    // lock, this one lets it go first, and returns once nobody waits any
+    // more (the waiter took the lock and ended its transaction) or a second
+    // has passed; at once when nobody waits. `meanwhile` (when given) is
+    // called every few milliseconds while it waits (a window's events, its
+    // Stop); when it returns true the wait ends there. Returns whether it
+    // waited. A backend whose database answers waiters in turn by itself
+    // (SQL Server queues lock requests) never waits here.
+    virtual bool GiveWay(const std::function<bool()>& meanwhile = {}) {
+        (void)meanwhile;
+        return false;
+    }
+
   protected:
     ConnectionProperties props_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,9 @@ class ForwardingConnection : public Connection {
     }
     LockLook LookAtLock(const std::string& name) override { return inner_->LookAtLock(name); }
     std::unique_ptr<Hold> OneFileWriteAtEnd() override { return inner_->OneFileWriteAtEnd(); }
+    bool GiveWay(const std::function<bool()>& meanwhile = {}) override {
+        return inner_->GiveWay(meanwhile);
+    }
 
   private:
     std::unique_ptr<Connection> owned_;

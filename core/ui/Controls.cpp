@@ -246,6 +246,14 @@ bool ConfirmCellBeingTyped(QWidget& button) {
     return true;
 }
 
+// Whether a window the button stands in was unloaded (and not loaded
+// again).
+bool InClosedWindow(const QWidget& button) {
+    for (QWidget* w = button.parentWidget(); w; w = w->parentWidget())
+        if (auto* window = qobject_cast<Window*>(w); window && window->IsUnloaded()) return true;
+    return false;
+}
+
 }  // namespace
 
 CommandButton::CommandButton(QWidget* parent, const char* name, const QString& caption)
@@ -264,6 +272,12 @@ CommandButton::CommandButton(QWidget* parent, const char* name, const QString& c
         // (a box or a list it waits for runs the events): it would run the
         // same action inside itself.
         if (running_) return;
+        // Nor does a press that comes after the button can no longer be
+        // pressed (Qt's delayed click of an access key comes whatever
+        // happened meanwhile): a button disabled, or its window closed. A
+        // Save that closed its window would otherwise store the typing it
+        // had saved a second time, as a new record.
+        if (!isEnabled() || InClosedWindow(*this)) return;
         running_ = true;
         const QPointer<CommandButton> self(this);
         bool confirmed = true;

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -39,8 +40,10 @@
 #include "fixtures/ShopDb.h"
 #include "fixtures/ShownReport.h"
 #include "fixtures/TypedKeys.h"
+#include "fixtures/WaitingSign.h"
 #include "fixtures/Waits.h"
 #include "fixtures/WorkerThreads.h"
+#include "rules/BillPost.h"
 #include "rules/PostingLock.h"
 
 namespace {
@@ -707,6 +710,80 @@ TEST_F(DailyTransferTest, NoTimerRunsInsideTheOfficesTransaction) {
     timer.stop();
     EXPECT_GT(timerTicks, 0);
     EXPECT_EQ(timerMaxDepth, 0);
+}
+
+// Calls `committed` after the first outermost commit of the connection it
+// wraps.
+class AfterFirstCommit : public sql::ForwardingConnection {
+  public:
+    AfterFirstCommit(std::unique_ptr<sql::Connection> inner, std::function<void()> committed)
+        : ForwardingConnection(std::move(inner)), committed_(std::move(committed)) {}
+    void CommitTrans() override {
+        const bool outer = TransactionDepth() == 1;
+        ForwardingConnection::CommitTrans();
+        if (outer && committed_) std::exchange(committed_, {})();
+    }
+
+  private:
+    std::function<void()> committed_;
+};
+
+// Between two chunks of a counter's bills Post gives way to a save that
+// waits for the shop (here one that waits and does not take the lock, its
+// box under another); meanwhile the window answers Stop at once: the clerk's
+// click, come as the first chunk was committed, ends the Post before the
+// next chunk begins, the first chunk whole and marked, the rest untouched.
+TEST_F(DailyTransferTest, StopIsAnsweredWhilePostGivesWayToAWaitingSave) {
+    constexpr int kChunk = rules::day_closing::kBillsPerCommit;
+    constexpr int kBills = kChunk + 40;
+    {
+        auto t1 = tills.Open(1);
+        sql::Transaction t(*t1);
+        for (int no = 1; no <= kBills; ++no)
+            AddTillBill(*t1, 1, no, no % 5 == 0 ? 2 : 1, 30, 0, {{100, 3, 10, 8}}, no % 2 ? 1 : 2);
+        t.Commit();
+    }
+    ui::WriteLockWaitOnScreen onScreen;
+    const std::string file =
+        dynamic_cast<sql::SqliteConnection&>(*session.MainConnection).FilePath();
+    std::unique_ptr<fixtures::WaitingSign> save;
+    // The click comes as the window's input does: queued, taken when the
+    // window's events next run.
+    auto click = [this](QEvent::Type type) {
+        const QPoint at = w->cmdStop->rect().center();
+        QCoreApplication::postEvent(
+            w->cmdStop,
+            new QMouseEvent(type, QPointF(at), QPointF(w->cmdStop->mapToGlobal(at)), Qt::LeftButton,
+                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::NoModifier));
+    };
+    session.MainConnection =
+        std::make_unique<AfterFirstCommit>(std::move(session.MainConnection), [&] {
+            save = std::make_unique<fixtures::WaitingSign>(file);
+            click(QEvent::MouseButtonPress);
+            click(QEvent::MouseButtonRelease);
+        });
+    w->CounterList->SetText("1");
+    sql::SqliteConnection::SetGiveWayMostMs(60000);  // however slow the machine
+    QTest::mouseClick(w->cmdEndDay, Qt::LeftButton);
+    sql::SqliteConnection::SetGiveWayMostMs(-1);
+    ASSERT_TRUE(save && save->Held());
+    EXPECT_EQ(RowsOf(Main(), "select count(*), max(BillNo) from BillMaster"),
+              (Rows{std::to_string(kChunk) + "|" + std::to_string(kChunk)}));
+    {
+        auto t1 = tills.Open(1);
+        EXPECT_EQ(RowsOf(*t1, "select count(*), min(BillNo) from BillMaster where post=0"),
+                  (Rows{"40|" + std::to_string(kChunk + 1)}));
+        EXPECT_EQ(RowsOf(*t1, "select count(*) from BillMaster where post=1"),
+                  Rows{std::to_string(kChunk)});
+    }
+    ASSERT_GE(prompt.shown.size(), 1u);
+    EXPECT_NE(
+        prompt.shown[0].text.find("Stop was pressed before bill " + std::to_string(kChunk + 1) +
+                                  " (type 1): it and the 39 bills after it"),
+        std::string::npos)
+        << prompt.shown[0].text;
+    EXPECT_FALSE(w->Walking());
 }
 
 // Post lets only Stop take input while the bills go. Another office

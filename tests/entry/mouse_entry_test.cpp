@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "fixtures/ListsIn.h"
 #include "fixtures/EntryShop.h"
 #include "fixtures/GridOperator.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/Shop.h"
 #include "floor/frmFloorSale.h"
 #include "goods_received/frmPurchase.h"

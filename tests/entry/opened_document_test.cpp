@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "core/ui/DataCombo.h"
-#include "fixtures/ListsIn.h"
 #include "fixtures/EntryShop.h"
 #include "fixtures/GridOperator.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/Shop.h"
 #include "floor/frmFloorSale.h"
 #include "goods_received/GrnShop.h"

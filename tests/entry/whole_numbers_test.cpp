@@ -12,9 +12,9 @@
 
 #include "core/Settings.h"
 #include "customer_accounts/frmVouchers.h"
-#include "fixtures/ListsIn.h"
 #include "fixtures/EntryShop.h"
 #include "fixtures/GridOperator.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/Shop.h"
 #include "fixtures/TempFolder.h"
 #include "floor/frmFloorSale.h"

@@ -10,9 +10,9 @@
 
 #include "core/ListFill.h"
 #include "core/ui/Keys.h"
-#include "fixtures/ListsIn.h"
 #include "fixtures/FailingConnection.h"
 #include "fixtures/HeldLists.h"
+#include "fixtures/ListsIn.h"
 #include "purchase_orders/OrderOpen.h"
 #include "purchase_orders/OrderTestShop.h"
 #include "tests/fixtures/Waits.h"

@@ -29,12 +29,12 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
-#include <stdexcept>
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "app/main/frmMain.h"
@@ -51,9 +51,9 @@
 #include "core/sql/Freeing.h"
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/FreeingGate.h"
-#include "fixtures/ShownReport.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/ProgramObservers.h"
+#include "fixtures/ShownReport.h"
 #include "fixtures/TempFolder.h"
 #include "tests/fixtures/Waits.h"
 #include "tests/fixtures/WorkerGate.h"

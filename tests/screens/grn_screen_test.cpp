@@ -12,9 +12,9 @@
 #include <algorithm>
 
 #include "core/ui/Keys.h"
+#include "fixtures/ListsIn.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/frmPurchase.h"
-#include "fixtures/ListsIn.h"
 #include "screens/DemoScreen.h"
 
 namespace {

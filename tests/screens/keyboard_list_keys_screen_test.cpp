@@ -17,6 +17,7 @@
 #include "customer_accounts/DemoAccounts.h"
 #include "customer_accounts/frmVouchers.h"
 #include "day_closing/FrmDailyReport.h"
+#include "fixtures/ListsIn.h"
 #include "floor/FloorRegistration.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "items/ItemsRegistration.h"
@@ -24,7 +25,6 @@
 #include "reference/LookupKeys.h"
 #include "reports/FrmBillReport.h"
 #include "reports/frmPurchaseReportDetail.h"
-#include "fixtures/ListsIn.h"
 #include "screens/DemoScreen.h"
 #include "screens/KeyboardWalk.h"
 

@@ -15,6 +15,7 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/ui/Clock.h"
+#include "fixtures/ListsIn.h"
 #include "fixtures/ShownReport.h"
 #include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/frmPurchase.h"
@@ -22,7 +23,6 @@
 #include "reports/FrmBillReport.h"
 #include "reports/ReportDesigns.h"
 #include "reports/frmPurchaseReportDetail.h"
-#include "fixtures/ListsIn.h"
 #include "screens/DemoScreen.h"
 #include "tests/fixtures/Waits.h"
 

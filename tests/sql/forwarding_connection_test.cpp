@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,10 @@ class Recorder : public sql::Connection {
         calls.push_back("OnServer");
         return true;
     }
+    bool GiveWay(const std::function<bool()>& meanwhile) override {
+        calls.push_back(meanwhile && meanwhile() ? "GiveWay asked" : "GiveWay");
+        return true;
+    }
 };
 
 // Every call of the interface, each with the name the recorder gives it.
@@ -85,13 +90,15 @@ void CallEverything(sql::Connection& c) {
     c.MakeSelfContained();
     c.CheckIntegrity();
     EXPECT_TRUE(c.BackupFilesOnServer());
+    EXPECT_TRUE(c.GiveWay([] { return true; }));
     c.Close();
 }
 
 const std::vector<std::string> kEverything = {
-    "Open",          "IsOpen",  "Execute a",     "Execute? b",  "Stream c",   "Stream? d",
-    "ReadOnly e",    "Begin W", "End W",         "KeepChanges", "BeginTrans", "CommitTrans",
-    "RollbackTrans", "Depth",   "SelfContained", "Integrity",   "OnServer",   "Close"};
+    "Open",       "IsOpen",      "Execute a",     "Execute? b", "Stream c",
+    "Stream? d",  "ReadOnly e",  "Begin W",       "End W",      "KeepChanges",
+    "BeginTrans", "CommitTrans", "RollbackTrans", "Depth",      "SelfContained",
+    "Integrity",  "OnServer",    "GiveWay asked", "Close"};
 
 TEST(ForwardingConnection, PassesEveryCallToTheInnerConnection) {
     std::vector<std::string> calls;

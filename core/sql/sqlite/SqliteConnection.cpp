@@ -9,11 +9,14 @@
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string_view>
+#include <thread>
 
 #include "core/sql/DbError.h"
 #include "core/sql/LockWait.h"
@@ -118,15 +121,158 @@ void SqliteConnection::SetFaultHook(FaultHook hook) {
     Hook() = std::move(hook);
 }
 
+// A connection that waits for the write lock says so to the database's long
+// writers: it holds a read lock of its own open file description on the
+// first byte of a file beside the database while it waits, and until the
+// transaction it waited for ends. Any number of waiters hold it at once, of
+// this process or another; the system lets it go when its process ends,
+// however it ends, so a file left behind says nothing. A long writer between
+// two of its transactions looks at it (F_OFD_GETLK), taking nothing. Where
+// the file cannot be made (a folder that is not this account's to write) no
+// sign is given and no writer waits: the waiters wait as before.
+class SqliteConnection::WaitSign {
+  public:
+    explicit WaitSign(const std::string& database)
+        : file_(database.empty() || database[0] == ':' ? std::string()
+                                                       : database + "-waiting.lock") {}
+    ~WaitSign() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    WaitSign(const WaitSign&) = delete;
+    WaitSign& operator=(const WaitSign&) = delete;
+
+    void Raise() {
+        if (raised_ || !Open(true)) return;
+        struct flock f = FirstByte(F_RDLCK);
+        raised_ = fcntl(fd_, F_OFD_SETLK, &f) == 0;
+    }
+    void Lower() {
+        if (!raised_) return;
+        struct flock f = FirstByte(F_UNLCK);
+        (void)fcntl(fd_, F_OFD_SETLK, &f);
+        raised_ = false;
+    }
+    bool Raised() const { return raised_; }
+    // Whether another open of the file holds the sign (this one's own read
+    // lock never conflicts with its own probe).
+    bool OthersWaiting() {
+        if (!Open(false)) return false;
+        struct flock f = FirstByte(F_WRLCK);
+        return fcntl(fd_, F_OFD_GETLK, &f) == 0 && f.l_type != F_UNLCK;
+    }
+
+  private:
+    static struct flock FirstByte(short type) {
+        struct flock f {};
+        f.l_type = type;
+        f.l_whence = SEEK_SET;
+        f.l_start = 0;
+        f.l_len = 1;
+        return f;
+    }
+    // The file opened once for the connection's life; a look does not make
+    // it (nobody has waited while there is none).
+    bool Open(bool create) {
+        if (fd_ >= 0) return true;
+        if (file_.empty()) return false;
+        // Never through a link, readable by this account alone, as the
+        // data folder's other files; nothing is ever written into it.
+        const int fd =
+            ::open(file_.c_str(),
+                   O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0), 0600);
+        if (fd < 0) return false;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        fd_ = fd;
+        return true;
+    }
+
+    std::string file_;
+    int fd_ = -1;
+    bool raised_ = false;
+};
+
+namespace {
+std::atomic<int> giveWayMostMs{SqliteConnection::kGiveWayMostMs};
+}  // namespace
+
+void SqliteConnection::SetGiveWayMostMs(int ms) {
+    giveWayMostMs = ms < 0 ? kGiveWayMostMs : ms;
+}
+
 SqliteConnection::SqliteConnection(ConnectionProperties props, std::string filePath,
                                    bool createIfMissing)
     : path_(std::move(filePath)), create_(createIfMissing), impl_(std::make_unique<Impl>(*this)) {
     props_ = std::move(props);
+    sign_ = std::make_unique<WaitSign>(path_);
 }
 
 SqliteConnection::~SqliteConnection() {
     impl_.reset();
     if (db_) sqlite3_close_v2(db_);
+}
+
+int SqliteConnection::OnBusy(void* self, int count) {
+    auto& c = *static_cast<SqliteConnection*>(self);
+    if (c.busyMs_ <= 0) return 0;
+    // A wait begins: the long writers are told.
+    if (count == 0) c.sign_->Raise();
+    // The waits between tries that SQLite's own busy_timeout takes.
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static constexpr int kTotals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+    constexpr int kSteps = static_cast<int>(sizeof kDelays / sizeof kDelays[0]);
+    int delay = 0, prior = 0;
+    if (count < kSteps) {
+        delay = kDelays[count];
+        prior = kTotals[count];
+    } else {
+        delay = kDelays[kSteps - 1];
+        prior = kTotals[kSteps - 1] + delay * (count - (kSteps - 1));
+    }
+    if (prior + delay > c.busyMs_) {
+        delay = c.busyMs_ - prior;
+        if (delay <= 0) return 0;
+    }
+    sqlite3_sleep(delay);
+    return 1;
+}
+
+void SqliteConnection::SetBusyMs(int ms) {
+    busyMs_ = ms;
+    if (db_) sqlite3_busy_handler(db_, &SqliteConnection::OnBusy, this);
+}
+
+void SqliteConnection::LowerWaitSignIfQuiet() {
+    if (!sign_->Raised() || waitingForLock_) return;
+    // The transaction the wait took is still open: the sign stays until it
+    // ends, so that a long writer goes on once the save has ended.
+    if (db_ && !sqlite3_get_autocommit(db_)) return;
+    sign_->Lower();
+}
+
+bool SqliteConnection::GiveWay(const std::function<bool()>& meanwhile) {
+    if (!db_ || depth_ != 0 || !sqlite3_get_autocommit(db_)) return false;
+    const int most = giveWayMostMs.load();
+    if (most <= 0) return false;
+    if (!sign_->OthersWaiting()) {
+        waitersStuck_ = false;
+        return false;
+    }
+    if (waitersStuck_) return false;
+    const std::optional<unsigned long long> before = OthersCommits();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(most);
+    while (sign_->OthersWaiting()) {
+        if (meanwhile && meanwhile()) return true;
+        if (std::chrono::steady_clock::now() >= until) {
+            waitersStuck_ = before && OthersCommits() == before;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 std::size_t SqliteConnection::CachedTexts() const {
@@ -191,7 +337,8 @@ void SqliteConnection::Open() {
     int rc = sqlite3_open_v2(path_.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) OpenFailed(db, rc, FileProblem(rc, path_, db), created);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, BusyLimitMs());
+    busyMs_ = BusyLimitMs();
+    sqlite3_busy_handler(db, &SqliteConnection::OnBusy, this);
     // Reading the schema tells a foreign or damaged file from a database.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) OpenFailed(db, rc, FileProblem(rc, path_, db), created);
@@ -252,7 +399,7 @@ void SqliteConnection::Open() {
                    FileProblem(sqlite3_errcode(db), path_, db) + ": " + e.Description(), created);
     }
     db_ = db;
-    SetDepth(0);
+    SetDepth(0);  // (a sign raised while it waited to open is taken down)
     impl_->cache.Clear();
     impl_->catalog.privates.clear();
     impl_->SchemaChanged();
@@ -393,7 +540,9 @@ void SqliteConnection::Close() {
 int SqliteConnection::Step(std::string_view step, const char* sql) {
     int rc = Injected(step);
     if (rc != SQLITE_OK) return rc;
-    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    LowerWaitSignIfQuiet();
+    return rc;
 }
 
 void SqliteConnection::BeginTrans() {
@@ -418,6 +567,7 @@ void SqliteConnection::BeginTrans() {
 
 void SqliteConnection::SetDepth(int depth) {
     depth_ = depth;
+    if (depth_ == 0) LowerWaitSignIfQuiet();
     if (depth_ == 0)
         openNote_.Ended();
     else if (depth_ == 1)
@@ -462,12 +612,14 @@ int SqliteConnection::BeginThroughWait(const WriteLockWait& wait, int firstMs, i
     waitingForLock_ = true;
     int rc = SQLITE_BUSY;
     if (firstMs > 0) {
-        sqlite3_busy_timeout(db_, firstMs);
+        SetBusyMs(firstMs);
         rc = Step("begin", "BEGIN IMMEDIATE");
     }
     LockWaitEnd end = LockWaitEnd::Taken;
     if ((rc & 0xff) == SQLITE_BUSY) {
-        sqlite3_busy_timeout(db_, 0);
+        SetBusyMs(0);
+        // Held for the whole wait, between the tries too.
+        sign_->Raise();
         // While the wait runs the window's events, nothing they start writes
         // on this thread (WaitUnderWayHere).
         WaitUnderWay up;
@@ -477,8 +629,9 @@ int SqliteConnection::BeginThroughWait(const WriteLockWait& wait, int firstMs, i
                     },
                     restMs, LockedDatabase()});
     }
-    sqlite3_busy_timeout(db_, limit);
+    SetBusyMs(limit);
     waitingForLock_ = false;
+    LowerWaitSignIfQuiet();
     if (end == LockWaitEnd::Taken) return rc;
     // Never held: said plainly, and the caller's typing is left alone (a
     // lock that the last try took after all is given back).

@@ -93,6 +93,18 @@ class SqliteConnection : public Connection {
     // connection's would.
     std::unique_ptr<Connection> NewWriter() override;
     void Interrupt() override;
+    // A connection that waits for the write lock says so (a read lock on
+    // the first byte of "<file>-waiting.lock", held while it waits and until
+    // the transaction it waited for ends); this looks for such a sign of
+    // another connection, of this process or another, and waits while
+    // there is one.
+    bool GiveWay(const std::function<bool()>& meanwhile = {}) override;
+    // The longest a GiveWay waits, in milliseconds.
+    static constexpr int kGiveWayMostMs = 1000;
+    // For tests and benchmarks: sets that longest wait for every connection
+    // of the process (0: GiveWay never waits, as before it was called); a
+    // negative value puts kGiveWayMostMs back.
+    static void SetGiveWayMostMs(int ms);
 
     const std::string& FilePath() const { return path_; }
 
@@ -166,6 +178,22 @@ class SqliteConnection : public Connection {
     // The text's plan run (Run after its shape and plan are found).
     Recordset RunPlan(run::Plan& plan, const std::vector<Value>* params);
     int BusyLimitMs() const;
+    // SQLite's busy handler of this connection: waits as SQLite's own
+    // busy_timeout does, up to busyMs_, and raises the wait sign as it
+    // starts waiting. SetBusyMs replaces sqlite3_busy_timeout.
+    static int OnBusy(void* self, int count);
+    void SetBusyMs(int ms);
+    int busyMs_ = 0;
+    // The sign that this connection waits for the write lock (GiveWay).
+    class WaitSign;
+    std::unique_ptr<WaitSign> sign_;
+    // Lowers the sign once this connection neither waits nor holds the
+    // transaction it waited for.
+    void LowerWaitSignIfQuiet();
+    // The last GiveWay waited its longest while nobody else committed: the
+    // ones waiting do not take the lock (a box above a waiting box), so
+    // later calls do not wait for them until a call finds nobody waiting.
+    bool waitersStuck_ = false;
     // A writer's page cache as its outermost transaction begins (to
     // writeCacheKiB_) or ends (back to cacheKiB_); the pages beyond a
     // smaller cache are given back at once.

@@ -172,6 +172,7 @@ class SqliteConnection::Reader : public RowStream {
     bool Next() override {
         if (!st_ || failed_) return false;
         const int rc = sqlite3_step(st_);
+        c_.LowerWaitSignIfQuiet();  // a read that had to wait
         if (rc == SQLITE_ROW) {
             // the row's texts are views of SQLite's: valid until the next step
             for (int i = 0; i < FieldCount(); ++i)

@@ -329,6 +329,12 @@ bool MayWrite(const Plan& plan) {
 
 Recordset SqliteConnection::Run(std::string_view sqlText, const std::vector<Value>* params) {
     if (!db_) throw DbError("Operation is not allowed when the object is closed.");
+    // A text that waited for the write lock on its own (outside a
+    // transaction) has ended waiting once it has run, whichever way.
+    struct Quiet {
+        SqliteConnection& c;
+        ~Quiet() { c.LowerWaitSignIfQuiet(); }
+    } quiet{*this};
     RequirePrivateCopies();
     // A new text that only puts other literals into a kept INSERT's,
     // UPDATE's or DELETE's shape (a posting writes each line and each stock
@@ -373,14 +379,14 @@ Recordset SqliteConnection::RunWaitingForLock(std::string_view sqlText,
     // that writes only this connection's own tables never needs it.
     try {
         waitingForLock_ = true;
-        sqlite3_busy_timeout(db_, first);
+        SetBusyMs(first);
         failedWith_ = SQLITE_OK;
         struct Back {
             SqliteConnection& c;
             int limit;
             ~Back() {
                 // (the handle of now: a failed rollback opens the file again)
-                if (c.db_) sqlite3_busy_timeout(c.db_, limit);
+                c.SetBusyMs(limit);
                 c.waitingForLock_ = false;
             }
         } back{*this, limit};
