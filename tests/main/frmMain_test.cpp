@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "MainTestSupport.h"
-#include "app/main/OnScreen.h"
 #include "app/main/CoreWindows.h"
 #include "app/main/CounterListener.h"
+#include "app/main/OnScreen.h"
 #include "app/setup/frmSetting.h"
 #include "core/Settings.h"
 #include "core/report/ReportViewer.h"

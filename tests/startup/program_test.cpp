@@ -1,7 +1,6 @@
 // The program's whole start on the demo shop, the demo shop itself, and the
 // settings the desktop program reads.
 
-#include "app/main/OnScreen.h"
 #include "core/ui/Program.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 
 #include "StartupTestShop.h"
 #include "app/main/CoreWindows.h"
+#include "app/main/OnScreen.h"
 #include "app/main/frmMain.h"
 #include "app/setup/frmSetting.h"
 #include "app/startup/DemoShop.h"

@@ -188,16 +188,18 @@ TEST_F(OneActionAtATime, AccessKeyAndClickStoreOneDocument) {
 }
 
 // Alt+S and a click together, the lock free: the click's Save stores the
-// voucher and ends, and the access key's click comes a moment later. Where
-// the window still shows the saved voucher, a second Save would replace it;
-// but where the Save closed its window, or disabled its button, the clerk can
-// no longer press it: that late press does nothing, rather than storing the
-// typing a second time as a new voucher.
-TEST_F(OneActionAtATime, APressAfterTheSaveClosedItsWindowDoesNothing) {
+// voucher and ends, and the access key's click comes a moment later. The two
+// are one press: that late click does nothing, whether the window still
+// shows what it saved (a second Save would store or replace it again), or
+// the Save closed its window or disabled its button (the clerk could no
+// longer press it; the typing would be stored a second time as a new
+// voucher). A press after that is a press of its own.
+TEST_F(OneActionAtATime, AnAccessKeyAndAClickTogetherAreOnePress) {
     struct AfterTheSave {
         const char* name;
         std::function<void(ui::Window&, ui::CommandButton&)> then;
     } cases[] = {
+        {"the window still shows the voucher", [](ui::Window&, ui::CommandButton&) {}},
         {"the save closes its window", [](ui::Window& w, ui::CommandButton&) { w.Unload(); }},
         {"the save disables its button",
          [](ui::Window&, ui::CommandButton& b) { b.setEnabled(false); }},
