@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main/OnScreen.h"
 #include "app/main/frmMain.h"
 #include "app/startup/Main.h"
 #include "app/startup/ProgramSettings.h"
@@ -22,7 +23,6 @@
 #include "core/Settings.h"
 #include "core/WindowRegistry.h"
 #include "core/report/Reports.h"
-#include "core/ui/LockWait.h"
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
 
@@ -59,14 +59,9 @@ int main(int argc, char** argv) {
     }
 
     ui::QtPrompt prompt;
-    // A save that finds the shop's database held by another window's writer
-    // or another computer waits with a box, the windows answering.
-    ui::WriteLockWaitOnScreen lockWait;
-    // An error out of a handler of a window without a prompt of its own goes
-    // to a message box.
-    ui::SetErrorReporter([](const std::string& message) {
-        ui::DesktopPrompt().Message(message, ui::Buttons::Ok, ui::Icon::Critical);
-    });
+    // The lock wait's box, and an error of a window without a prompt of its
+    // own in a message box.
+    core::ProgramOnScreen onScreen(ui::DesktopPrompt());
     std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<core::Settings> settings = core::startup::LoadProgramSettings(args, prompt);
     if (!settings) return 2;

@@ -182,6 +182,8 @@ StartOutcome Main(Session& session, Settings& settings, const StartHooks& hooks)
         sql::Connection& c = *session.MainConnection;
         const std::vector<std::string>& statements = StartUpStatements();
         for (size_t i = 0; i < statements.size(); ++i) {
+            // A save that waits on another computer meanwhile goes first.
+            if (i > 0) c.GiveWay();
             sql::Transaction step(c);
             c.Execute(statements[i]);
             if (statements[i] == kDropDepartmentView && i + 1 < statements.size())

@@ -28,6 +28,17 @@ void HoldHere(long long batch) {
     if (hold && *hold) (*hold)(batch);
 }
 
+std::shared_ptr<const WatchTrims::Seen> watching;  // under holdLock
+
+void Tell(Trim what) {
+    std::shared_ptr<const WatchTrims::Seen> seen;
+    {
+        std::lock_guard<std::mutex> lock(holdLock);
+        seen = watching;
+    }
+    if (seen && *seen) (*seen)(what);
+}
+
 // The freeing thread: started with the first batch, ended (its batches
 // freed) when the program ends.
 class Freer {
@@ -91,6 +102,7 @@ class Freer {
 #if defined(__GLIBC__)
                 malloc_trim(0);
 #endif
+                Tell(Trim::Given);
                 lock.lock();
             }
             busy_ = false;
@@ -110,6 +122,9 @@ class Freer {
                 if (hurry_ > 0 && batches_.empty()) return true;
                 if (stop()) return false;
                 // work under way: wait for its end, then for a quiet moment
+                lock.unlock();
+                Tell(Trim::PutOff);
+                lock.lock();
                 changed_.wait(lock, [&] { return stop() || later_ == 0; });
                 continue;
             }
@@ -158,6 +173,16 @@ HoldFreeing::HoldFreeing(Hold hold) {
 HoldFreeing::~HoldFreeing() {
     std::lock_guard<std::mutex> lock(holdLock);
     held = std::move(before_);
+}
+
+WatchTrims::WatchTrims(Seen seen) {
+    std::lock_guard<std::mutex> lock(holdLock);
+    before_ = std::exchange(watching, std::make_shared<const Seen>(std::move(seen)));
+}
+
+WatchTrims::~WatchTrims() {
+    std::lock_guard<std::mutex> lock(holdLock);
+    watching = std::move(before_);
 }
 
 }  // namespace sql

@@ -57,4 +57,26 @@ class HoldFreeing {
     std::shared_ptr<const Hold> before_;
 };
 
+// What the freeing thread did about the heap's pages after a batch.
+enum class Trim {
+    PutOff,  // work under way holds a TrimLater: the walk waits for its end
+    Given,   // the pages were given back
+};
+
+// While one lives, the freeing thread tells `seen` (on its own thread, with
+// nothing handed over or waited for from there) what it did about the
+// heap's pages: a test waits for the walk, or for its putting off, instead
+// of for a time.
+class WatchTrims {
+  public:
+    using Seen = std::function<void(Trim)>;
+    explicit WatchTrims(Seen seen);
+    ~WatchTrims();
+    WatchTrims(const WatchTrims&) = delete;
+    WatchTrims& operator=(const WatchTrims&) = delete;
+
+  private:
+    std::shared_ptr<const Seen> before_;
+};
+
 }  // namespace sql

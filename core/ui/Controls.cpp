@@ -6,9 +6,11 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QShortcutEvent>
 #include <QSignalBlocker>
 #include <QTime>
 #include <QTimer>
@@ -246,6 +248,14 @@ bool ConfirmCellBeingTyped(QWidget& button) {
     return true;
 }
 
+// Whether a window the button stands in was unloaded (and not loaded
+// again).
+bool InClosedWindow(const QWidget& button) {
+    for (QWidget* w = button.parentWidget(); w; w = w->parentWidget())
+        if (auto* window = qobject_cast<Window*>(w); window && window->IsUnloaded()) return true;
+    return false;
+}
+
 }  // namespace
 
 CommandButton::CommandButton(QWidget* parent, const char* name, const QString& caption)
@@ -255,6 +265,9 @@ CommandButton::CommandButton(QWidget* parent, const char* name, const QString& c
     // walks on, and a button takes Enter only when it has the keyboard.
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] {
+        // The access key's own click, which Qt sends a moment after the key.
+        const bool accessKeysClick = accessKeyClickDue_ && !direct_;
+        if (accessKeysClick) accessKeyClickDue_ = false;
         // One action at a time: a press that reaches a button while a save
         // waits for the write lock (an access key's click, which comes a
         // moment after the key, from a timer the wait runs) would run inside
@@ -264,6 +277,17 @@ CommandButton::CommandButton(QWidget* parent, const char* name, const QString& c
         // (a box or a list it waits for runs the events): it would run the
         // same action inside itself.
         if (running_) return;
+        // Nor does a press that comes after the button can no longer be
+        // pressed (Qt's delayed click of an access key comes whatever
+        // happened meanwhile): a button disabled, or its window closed. A
+        // Save that closed its window would otherwise store the typing it
+        // had saved a second time, as a new record.
+        if (!isEnabled() || InClosedWindow(*this)) return;
+        // Alt+S and a click on Save together are one press: the access
+        // key's click does nothing when the button was clicked meanwhile (a
+        // window that still shows what it saved would save it again).
+        if (accessKeysClick && pressedSinceAccessKey_) return;
+        if (accessKeyClickDue_) pressedSinceAccessKey_ = true;
         running_ = true;
         const QPointer<CommandButton> self(this);
         bool confirmed = true;
@@ -273,15 +297,43 @@ CommandButton::CommandButton(QWidget* parent, const char* name, const QString& c
     });
 }
 
+bool CommandButton::event(QEvent* e) {
+    // The access key presses the button and clicks it a moment later (an
+    // ambiguous key only gives the button the keyboard).
+    if (e->type() == QEvent::Shortcut && isEnabled() &&
+        !static_cast<QShortcutEvent*>(e)->isAmbiguous()) {
+        if (!accessKeyClickDue_) pressedSinceAccessKey_ = false;
+        accessKeyClickDue_ = true;
+    }
+    return QPushButton::event(e);
+}
+
 void CommandButton::keyPressEvent(QKeyEvent* e) {
     // Enter on the focused button presses it, as Space does.
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
         !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         e->accept();
+        direct_ = true;
         if (!e->isAutoRepeat()) click();
+        direct_ = false;
         return;
     }
     QPushButton::keyPressEvent(e);
+}
+
+void CommandButton::keyReleaseEvent(QKeyEvent* e) {
+    // Space clicks as it is let go.
+    const bool was = direct_;
+    direct_ = true;
+    QPushButton::keyReleaseEvent(e);
+    direct_ = was;
+}
+
+void CommandButton::mouseReleaseEvent(QMouseEvent* e) {
+    const bool was = direct_;
+    direct_ = true;
+    QPushButton::mouseReleaseEvent(e);
+    direct_ = was;
 }
 
 // ---- DateBox ----

@@ -181,10 +181,19 @@ class CommandButton : public QPushButton {
     std::function<void()> Click;
 
   protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
   private:
     bool running_ = false;  // its Click handler is under way
+    // The access key was pressed and its click, which comes a moment later,
+    // has not come yet; meanwhile a click or a key on the button itself ran
+    // the handler (the same press, made twice at once).
+    bool accessKeyClickDue_ = false;
+    bool pressedSinceAccessKey_ = false;
+    bool direct_ = false;  // a mouse release or a key on the button clicks it
 };
 
 // A date box showing dd/MM/yyyy with a calendar drop-down. ClearForm sets it

@@ -239,6 +239,7 @@ void Window::SetCaption(std::string_view caption) {
 void Window::Load() {
     if (loaded_) return;
     loaded_ = true;
+    unloaded_ = false;
     RunHandler(this, [this] { Form_Load(); });
 }
 
@@ -291,6 +292,7 @@ bool Window::Unload() {
     RunHandler(this, [&] { Form_Unload(cancel); });
     if (cancel != 0) return false;
     loaded_ = false;
+    unloaded_ = true;
     shownSinceLoad_ = false;
     unloading_ = true;
     hide();

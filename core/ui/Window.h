@@ -40,6 +40,10 @@ class Window : public QWidget {
     // Loads the window once (runs Form_Load); showing it loads it first.
     void Load();
     bool IsLoaded() const { return loaded_; }
+    // Unloaded since it was last loaded: closed to the operator, so that
+    // nothing of it acts any more (a button's press that comes after the
+    // window closed, as an access key's click comes a moment after the key).
+    bool IsUnloaded() const { return unloaded_; }
     // Shows the window, loading it first when it is not loaded.
     void Show();
     // Runs Form_Unload; unless it cancels, the window hides and is no longer
@@ -122,6 +126,7 @@ class Window : public QWidget {
     CommandButton* cancel_ = nullptr;
     QWidget* firstFocus_ = nullptr;
     bool loaded_ = false;
+    bool unloaded_ = false;
     bool shownSinceLoad_ = false;
     bool unloading_ = false;
     QObject* activationHookedTo_ = nullptr;

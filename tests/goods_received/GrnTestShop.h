@@ -57,6 +57,7 @@ class GrnWindowTest : public reftest::ShopTest {
     }
 
     // Chooses an order from the window's order list, as the operator does.
+    // The list is read off the window's thread: its rows are waited for.
     static void ChooseOrder(goods_received::frmPurchase& w, long long poNo) {
         ASSERT_TRUE(fixtures::ListsIn(w));
         ASSERT_TRUE(w.PoNo.ChooseRowWhere("PoNo", std::to_string(poNo))) << poNo;

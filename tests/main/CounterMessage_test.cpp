@@ -12,6 +12,7 @@
 #include "MainTestSupport.h"
 #include "app/main/CoreWindows.h"
 #include "app/main/CounterListener.h"
+#include "app/main/OnScreen.h"
 #include "app/main/frmMessage.h"
 #include "core/CodePage.h"
 #include "core/sql/sqlite/SqliteConnection.h"
@@ -85,6 +86,8 @@ class ListenerTest : public ::testing::Test {
 
     core::Session session;
     fixtures::ScriptedPrompt prompt;
+    // what the program puts in place as it starts, over the scripted prompt
+    core::ProgramOnScreen onScreen{prompt};
     core::WindowRegistry registry;
     fixtures::EndProgramRecorder ending;  // the main window closes in TearDown
     std::unique_ptr<core::frmMain> main;
@@ -257,7 +260,6 @@ TEST_F(ListenerTest, TextsArrivingWhileASaveWaitsOrWritesShowOnceItHasEnded) {
     shop.Open();
     other.Open();
     shop.Execute("create table Vouchers (VCode int, Amount money)");
-    ui::WriteLockWaitOnScreen onScreen;
     QTcpSocket* c = Counter();
     other.BeginTrans();
     bool sent = false;

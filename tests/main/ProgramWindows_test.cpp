@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "MainTestSupport.h"
+#include "app/main/OnScreen.h"
 #include "core/SessionWindow.h"
 #include "core/ui/Window.h"
 #include "core/ui/WindowHost.h"
@@ -66,6 +67,8 @@ class ProgramWindowsTest : public ::testing::Test {
 
     core::Session session;
     fixtures::ScriptedPrompt prompt;
+    // what the program puts in place as it starts, over the scripted prompt
+    core::ProgramOnScreen onScreen{prompt};
     core::WindowRegistry registry;
     Loads loads;
     fixtures::EndProgramRecorder ending;  // the main window closes in TearDown

@@ -15,6 +15,7 @@
 #include "MainTestSupport.h"
 #include "app/main/CoreWindows.h"
 #include "app/main/CounterListener.h"
+#include "app/main/OnScreen.h"
 #include "app/setup/frmSetting.h"
 #include "core/Settings.h"
 #include "core/report/ReportViewer.h"
@@ -69,6 +70,8 @@ class MainWindowTest : public ::testing::Test {
     fixtures::EndProgramRecorder ending;
     core::Session session;
     fixtures::ScriptedPrompt prompt;
+    // what the program puts in place as it starts, over the scripted prompt
+    core::ProgramOnScreen onScreen{prompt};
     TestRegistry reg;
     std::unique_ptr<core::frmMain> main;
 };

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include "app/main/OnScreen.h"
 #include "app/main/frmMain.h"
 #include "core/ListFill.h"
 #include "core/Settings.h"
@@ -406,6 +407,8 @@ class OrderInMainWindowTest : public OrderWindowTest {
     }
 
     core::WindowRegistry registry;
+    // what the program puts in place as it starts, over the scripted prompt
+    core::ProgramOnScreen onScreen{prompt};
     fixtures::EndProgramRecorder ending;
     std::unique_ptr<core::frmMain> main;
 };

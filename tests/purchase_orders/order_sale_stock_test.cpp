@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "core/sql/Clock.h"
 #include "core/sql/LockWait.h"
 #include "core/sql/Quote.h"
+#include "core/ui/LockWait.h"
 #include "fixtures/CountedLockWaits.h"
 #include "fixtures/GridOperator.h"
 #include "fixtures/MainWindowTest.h"
@@ -1042,10 +1044,16 @@ TEST_F(SaleStockPageTest, TheBillProfitMarginsAreWrittenOffTheWindowsThread) {
 
     // The report on screen, the pass held inside its transaction (the first
     // margin written): Cancel, then closing the report window, each undo it
-    // and say so; the sheet stays on screen after Cancel.
-    enum class Stop { Cancel, CloseTheWindow };
-    for (const Stop stop : {Stop::Cancel, Stop::CloseTheWindow}) {
-        SCOPED_TRACE(stop == Stop::Cancel ? "Cancel" : "closing the report window");
+    // and say so; the sheet stays on screen after Cancel. Closed while a
+    // save of the window's thread waits for the lock the pass holds, the
+    // note waits until that save has ended: a box up meanwhile would keep
+    // the lock the save then takes until someone answers it.
+    enum class Stop { Cancel, CloseTheWindow, CloseTheWindowWhileASaveWaits };
+    for (const Stop stop :
+         {Stop::Cancel, Stop::CloseTheWindow, Stop::CloseTheWindowWhileASaveWaits}) {
+        SCOPED_TRACE(stop == Stop::Cancel           ? "Cancel"
+                     : stop == Stop::CloseTheWindow ? "closing the report window"
+                                                    : "closing it while a save waits");
         prompt.Clear();
         gate->Close();
         gate->HoldAt("Update Department", 2);
@@ -1062,8 +1070,32 @@ TEST_F(SaleStockPageTest, TheBillProfitMarginsAreWrittenOffTheWindowsThread) {
             cancel = fixtures::BusyReportCancel(*v);
             ASSERT_NE(cancel, nullptr);
             QTest::mouseClick(cancel, Qt::LeftButton);
-        } else {
+        } else if (stop == Stop::CloseTheWindow) {
             v->close();
+        } else {
+            ui::WriteLockWaitOnScreen onScreen;
+            bool closed = false;
+            QTimer look;
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                QWidget* box = QApplication::activeModalWidget();
+                if (closed || !box || box->objectName() != "frmLockWait") return;
+                closed = true;
+                if (v) v->close();
+            });
+            look.start(5);
+            int saidDuringTheSave = -1;
+            {
+                sql::Connection& c = *session.MainConnection;
+                sql::Transaction t(c);
+                c.Execute("update ITEMS set [Row]=7 where BARCODE=1001");
+                t.Commit();
+                saidDuringTheSave = prompt.Count();
+            }
+            look.stop();
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(saidDuringTheSave, 0)
+                << (prompt.Count() ? prompt.Last().text : std::string());
+            EXPECT_EQ(Rows("select [Row] from ITEMS where BARCODE=1001"), Strings{"7"});
         }
         ASSERT_TRUE(fixtures::WaitUntil([&] { return prompt.Count() >= 1; }))
             << "nothing said; margins " << ::testing::PrintToString(margins());

@@ -612,6 +612,48 @@ TEST_F(ReportWindowTest, AfterYesToReplaceTheKeyboardIsBackInTheReportWindowAtOn
     EXPECT_TRUE(fixtures::WaitUntil([&] { return Parts().isEmpty(); }, 30000));
 }
 
+// The print and the export dialogs give the keyboard to the report window
+// as they close, even when it was nowhere as the clerk clicked the button
+// (the report opened from another window of the main window, the clerk
+// reaching for the mouse): the desktop would otherwise give it to the
+// first control of the main window, here a box of that other window, and
+// Esc or a page key pressed at once would not reach the report.
+TEST_F(ReportWindowTest, ThePrintAndExportDialogsGiveTheKeyboardToTheReportWindow) {
+    auto* opener = new QWidget;
+    opener->setWindowTitle("Goods Receiving Note");
+    auto* box = new QLineEdit(opener);
+    box->setObjectName("BoxOfTheOpener");
+    area->addSubWindow(opener)->show();
+    ShowReport(s, reports->New("ShortList"), "SELECT Item, Price FROM Items WHERE rowid <= 3");
+    QPointer<frmPrint> window = reports->OpenViewer();
+    ASSERT_TRUE(window);
+    ReportViewer* v = window->CRV;
+    ASSERT_TRUE(fixtures::WaitUntil(
+        [&] { return (v->CurrentState()) == (ReportViewer::State::Shown); }, 30000));
+    for (const char* button : {"Export", "Print"}) {
+        SCOPED_TRACE(button);
+        // the keyboard nowhere, the main window the active one
+        if (QWidget* had = QApplication::focusWidget()) had->clearFocus();
+        main->activateWindow();
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        ASSERT_EQ(QApplication::focusWidget(), nullptr);
+        Operator op;
+        op.file = dir + "/" + button + ".pdf";
+        QTest::mouseClick(Button(*v, button), Qt::LeftButton);
+        EXPECT_EQ(op.dialogs, 1);
+        EXPECT_TRUE(op.told.isEmpty()) << op.told.join("\n").toStdString();
+        // the events the desktop queued as the dialog closed come first
+        QApplication::processEvents();
+        QWidget* keyboard = QApplication::focusWidget();
+        ASSERT_NE(keyboard, nullptr) << "the keyboard is nowhere";
+        EXPECT_TRUE(window->isAncestorOf(keyboard))
+            << keyboard->metaObject()->className() << " " << keyboard->objectName().toStdString();
+        EXPECT_TRUE(fixtures::WaitUntil([&] { return !v->Busy(); }, 60000));
+        EXPECT_TRUE(QFile::exists(op.file));
+    }
+}
+
 TEST_F(ReportWindowTest, AnExportThatCannotBeWrittenSaysSoAndKeepsTheEarlierFile) {
     ShowReport(s, reports->New("PriceList"), "SELECT Item, Price FROM Items");
     QPointer<frmPrint> window = reports->OpenViewer();

@@ -422,6 +422,49 @@ TEST_F(ShowReportTest, AClosedReportIsLetGoOffTheWindowsThread) {
     EXPECT_TRUE(rows.expired());
 }
 
+// The heap's pages are given back (a walk that holds the heap's locks for
+// half a second after a year's report) only once the report window's own
+// work is done: with a report's read held at a gate, the freeing thread
+// puts the walk off rather than take the heap from under the read; once
+// the report is shown, the walk comes.
+TEST_F(ShowReportTest, TheHeapIsGivenBackOnlyOnceTheReportsWorkIsDone) {
+    std::mutex lock;
+    std::vector<sql::Trim> seen;
+    sql::WatchTrims watch([&](sql::Trim t) {
+        std::lock_guard<std::mutex> l(lock);
+        seen.push_back(t);
+    });
+    auto seenSoFar = [&] {
+        std::lock_guard<std::mutex> l(lock);
+        return seen;
+    };
+    auto gate = std::make_shared<fixtures::WorkerGate>();
+    gate->HoldAt("FROM Items", 1);
+    auto gated = std::make_unique<fixtures::GatedMain>(std::move(s.MainConnection), gate);
+    gated->readers = true;
+    s.MainConnection = std::move(gated);
+    {
+        report::RowsRead::ShortRead background(0, 0);  // read off the thread
+        ShowReport(s, reports->New("TestItemList"), kItemQuery, {});
+    }
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
+    ASSERT_EQ(Viewer().CurrentState(), ReportViewer::State::Reading);
+    // something let go meanwhile (a grid replaced): its pages are due back
+    sql::FreeElsewhere({std::make_shared<const std::vector<int>>(100000, 7)});
+    auto given = [&] {
+        const std::vector<sql::Trim> so = seenSoFar();
+        return std::count(so.begin(), so.end(), sql::Trim::Given);
+    };
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !seenSoFar().empty(); }));
+    EXPECT_EQ(seenSoFar().front(), sql::Trim::PutOff);
+    EXPECT_EQ(given(), 0) << "the pages were given back while the report was being read";
+    gate->Open();
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !Viewer().Busy(); }));
+    EXPECT_EQ(Viewer().CurrentState(), ReportViewer::State::Shown);
+    EXPECT_TRUE(fixtures::WaitUntil([&] { return given() > 0; }))
+        << "the pages were never given back after the report was shown";
+}
+
 // A new run in the report window lets the long report shown before go off
 // the window's thread, whichever way it replaces it: a short report shown
 // at once (the window's report replaced), a long one read off the thread

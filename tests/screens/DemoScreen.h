@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/main/CoreWindows.h"
+#include "app/main/OnScreen.h"
 #include "app/main/frmMain.h"
 #include "app/startup/Main.h"
 #include "app/wiring/Wiring.h"
@@ -113,6 +114,8 @@ struct DemoScreen {
     core::Settings settings;
     core::Session session;
     fixtures::ScriptedPrompt prompt;
+    // what the program puts in place as it starts, over the scripted prompt
+    core::ProgramOnScreen onScreen{prompt};
     fixtures::EndProgramRecorder ending;
     core::WindowRegistry registry;
     std::unique_ptr<core::frmMain> main;  // last: closed before the session goes

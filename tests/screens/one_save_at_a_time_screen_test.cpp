@@ -1,9 +1,10 @@
 // One Save is one action. Another office computer holds the shop's write
 // lock as the clerk presses Alt+S and clicks Save together (the access key
 // clicks its button a moment later, from a timer that the lock wait's box
-// runs); the other lets go as the box shows, while a box opened above the
-// wait is up, or never (the clerk cancels). Whatever the
-// moment: the document is stored once, no words of SQLite reach the clerk,
+// runs); the other lets go as the save begins (within the save's first short
+// wait, before any box), as the box shows, while a box opened above the wait
+// is up, or never (the clerk cancels). Whatever the moment: the document is
+// stored once, no words of SQLite reach the clerk,
 // the lock is never taken while a box above the wait waits for a person,
 // and once the save has ended another computer takes the lock at once.
 
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -148,9 +150,11 @@ void TypeText(QWidget& box, const QString& text) {
     Type(text);
 }
 
-enum class Moment { AsItShows, UnderABoxAboveIt, Never };
+enum class Moment { BeforeTheBox, AsItShows, UnderABoxAboveIt, Never };
 const char* NameOf(Moment m) {
     switch (m) {
+        case Moment::BeforeTheBox:
+            return "the other lets go before the box shows";
         case Moment::AsItShows:
             return "the other lets go as the box shows";
         case Moment::UnderABoxAboveIt:
@@ -160,7 +164,8 @@ const char* NameOf(Moment m) {
     }
     return "";
 }
-const Moment kMoments[] = {Moment::AsItShows, Moment::UnderABoxAboveIt, Moment::Never};
+const Moment kMoments[] = {Moment::BeforeTheBox, Moment::AsItShows, Moment::UnderABoxAboveIt,
+                           Moment::Never};
 
 // A window with a document typed in it, by the keyboard and the mouse.
 struct Typed {
@@ -174,6 +179,8 @@ struct SaveCase {
     std::function<Typed(EveryWindowScreen&)> type;
     // The documents stored, counted so that a second store shows.
     const char* stored;
+    // What one action changes that count by.
+    long long change = 1;
 };
 
 Typed TypeDepartment(EveryWindowScreen& screen) {
@@ -237,6 +244,21 @@ Typed TypeOrder(EveryWindowScreen& screen) {
     Key(Qt::Key_Return);
     w->chkAuto.SetValue(0);
     return {w, &w->btnSave};
+}
+
+// An order typed and saved twice, Auto Check off, so that it keeps the
+// version its second save replaced until it is checked: its Check is the
+// button pressed. (The Check has no access key: Alt+S presses the window's
+// Save a moment later, whose own check then runs after it.)
+Typed TypeOrderToCheck(EveryWindowScreen& screen) {
+    const Typed typed = TypeOrder(screen);
+    auto* w = dynamic_cast<purchase_orders::frmPurchaseOrder*>(typed.window);
+    if (!w) return {};
+    for (int i = 0; i < 2; ++i) QTest::mouseClick(&w->btnSave, Qt::LeftButton);
+    Settle();
+    w->chkAuto.SetValue(1);
+    screen.prompt.Clear();
+    return {w, &w->cmdCheck};
 }
 
 Typed TypeFloor(EveryWindowScreen& screen, const char* menu) {
@@ -318,15 +340,20 @@ Typed TypeItem(EveryWindowScreen& screen) {
     return {w, &w->btnSave};
 }
 
-// The order and floor documents: one number and type each.
+// The order and floor documents: one number and type each. A save that
+// replaces the window's own document keeps the version it replaced as type 3
+// until the document's check runs (the order's Auto Check is off here): that
+// is no second document.
 constexpr const char* kDocuments =
-    "select count(*) from (select distinct PoNo, Types from PoMaster) d";
+    "select count(*) from (select distinct PoNo, Types from PoMaster where Types <> 3) d";
 
 const SaveCase kSaves[] = {
     {"department editor", TypeDepartment, "select count(*) from Department"},
     {"category editor", TypeCategory, "select count(*) from Category"},
     {"SaleMan code table", TypeSaleMan, "select count(*) from BARCODEUSER"},
     {"order", TypeOrder, kDocuments},
+    // the check clears the version the last save replaced
+    {"order's Check", TypeOrderToCheck, "select count(*) from PoMaster where Types = 3", -1},
     {"floor sale", [](EveryWindowScreen& s) { return TypeFloor(s, "mnuPurchaseSaleFloor"); },
      kDocuments},
     {"floor damage", [](EveryWindowScreen& s) { return TypeFloor(s, "mnuDamageFloor"); },
@@ -403,15 +430,43 @@ TEST_P(OneSaveAtATime, AccessKeyAndClickWhileAnotherComputerHoldsTheLock) {
                 });
             });
             look.start(5);
-            // Alt+S presses Save a moment later; the click presses it now.
+            // Before the box: the other lets go the moment the save begins,
+            // so that the save's first short wait takes the lock and no box
+            // shows. (Where the machine is too busy for the other to let go
+            // within that wait, the box shows: the case of the next moment.)
+            const std::thread::id windowThread = std::this_thread::get_id();
+            std::atomic<bool> begun{false};
+            struct HookRemoved {
+                ~HookRemoved() { sql::SqliteConnection::SetFaultHook({}); }
+            } hookRemoved;
+            if (moment == Moment::BeforeTheBox)
+                sql::SqliteConnection::SetFaultHook([&](std::string_view step) {
+                    if (step == "begin" && std::this_thread::get_id() == windowThread &&
+                        !begun.exchange(true))
+                        other.LetGo();
+                    return 0;
+                });
+            // Alt+S presses Save a moment later; the click presses the
+            // case's button now. Both presses have come once the window's
+            // buttons were clicked twice (or the window was deleted, the
+            // access key's click with it).
+            int presses = 0;
+            const QPointer<QAbstractButton> save(typed.save);
+            for (QAbstractButton* b : typed.window->findChildren<QAbstractButton*>())
+                QObject::connect(b, &QAbstractButton::clicked, &look, [&] { ++presses; });
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
             QTest::mouseClick(typed.save, Qt::LeftButton);
+            ASSERT_TRUE(fixtures::WaitUntil([&] { return presses == 2 || !save; }));
             ASSERT_TRUE(fixtures::WaitUntil([] { return !AnyButtonDown(); }));
             Settle();
             look.stop();
+            sql::SqliteConnection::SetFaultHook({});
 
             const std::string shown = AllShown(screen.prompt);
-            EXPECT_TRUE(boxSeen);
+            if (moment == Moment::BeforeTheBox)
+                EXPECT_TRUE(begun);
+            else
+                EXPECT_TRUE(boxSeen);
             for (const char* words : {"cannot start a transaction", "database is locked",
                                       "-2147467259", "SQLITE", "within a transaction"})
                 EXPECT_EQ(shown.find(words), std::string::npos) << shown;
@@ -421,7 +476,7 @@ TEST_P(OneSaveAtATime, AccessKeyAndClickWhileAnotherComputerHoldsTheLock) {
                           std::string::npos)
                     << shown;
             } else {
-                EXPECT_EQ(Count(main, c.stored), before + 1) << shown;
+                EXPECT_EQ(Count(main, c.stored), before + c.change) << shown;
                 EXPECT_EQ(shown.find("more than"), std::string::npos) << shown;
             }
             if (moment == Moment::UnderABoxAboveIt) {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/main/CoreWindows.h"
+#include "app/main/OnScreen.h"
 #include "app/main/frmMain.h"
 #include "app/setup/frmSetting.h"
 #include "core/Session.h"
@@ -77,6 +78,8 @@ class Screens : public ::testing::Test {
 
     core::Session session;
     fixtures::ScriptedPrompt prompt;
+    // what the program puts in place as it starts, over the scripted prompt
+    core::ProgramOnScreen onScreen{prompt};
     fixtures::EndProgramRecorder ending;
     core::WindowRegistry registry;
     std::unique_ptr<core::frmMain> main;

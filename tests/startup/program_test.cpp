@@ -16,6 +16,7 @@
 
 #include "StartupTestShop.h"
 #include "app/main/CoreWindows.h"
+#include "app/main/OnScreen.h"
 #include "app/main/frmMain.h"
 #include "app/setup/frmSetting.h"
 #include "app/startup/DemoShop.h"
@@ -49,6 +50,8 @@ TEST(Program, TheDemoShopStartsToTheLogOnAndTheAdministratorReachesTheMainWindow
     core::setup::RegisterSettingWindow(registry);
     st::RegisterBackupWindow(registry);
     fixtures::EndProgramRecorder ending;
+    // what the program puts in place as it starts, over the scripted prompt
+    core::ProgramOnScreen onScreen(shop.prompt);
     std::unique_ptr<st::frmODBCLogon> logon;
     std::unique_ptr<core::frmMain> mainWindow;
     st::StartHooks hooks;

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,10 +17,14 @@
 #include "app/startup/Main.h"
 #include "core/Connections.h"
 #include "core/sql/Connection.h"
+#include "core/sql/ForwardingConnection.h"
 #include "core/sql/sqlite/SqlServerRuntime.h"
+#include "core/sql/sqlite/SqliteConnection.h"
 #include "core/ui/Program.h"
 #include "fixtures/FullDisk.h"
 #include "fixtures/ProgramObservers.h"
+#include "fixtures/WaitingSign.h"
+#include "fixtures/Waits.h"
 
 namespace {
 
@@ -409,6 +416,65 @@ TEST(StartUp, FormPositionWithoutARowGivesTheDefaultGeometry) {
     EXPECT_EQ(shop.session.LabelX0.Number(), 104);
     EXPECT_EQ(shop.session.LabelX3.Number(), 614);
     EXPECT_EQ(shop.session.LabelY3.Number(), 85);
+}
+
+// The start's connection, told of each outermost begin: `begun` after the
+// first, `beginning` before each later one.
+class StepWatch : public sql::ForwardingConnection {
+  public:
+    StepWatch(std::unique_ptr<sql::Connection> inner, std::function<void()> begun,
+              std::function<void()> beginning)
+        : ForwardingConnection(std::move(inner)),
+          begun_(std::move(begun)),
+          beginning_(std::move(beginning)) {}
+    void BeginTrans() override {
+        const bool outer = TransactionDepth() == 0;
+        if (outer && steps_ > 0) beginning_();
+        ForwardingConnection::BeginTrans();
+        if (outer && ++steps_ == 1) begun_();
+    }
+
+  private:
+    std::function<void()> begun_, beginning_;
+    int steps_ = 0;
+};
+
+// Each start-up statement runs in a transaction of its own; a save on
+// another computer that waits while one of them holds the shop goes before
+// the next one.
+TEST(StartUp, ASaveThatWaitsDuringAStepLandsBeforeTheNextStep) {
+    TestShop shop("gives_way");
+    shop.Sql("CREATE TABLE WaitedSave (Who nvarchar(40) NULL)");
+    std::thread saver;
+    std::string atSecondStep;
+    st::StartHooks hooks;
+    hooks.openMainConnection = [&](core::Session& s) {
+        core::OpenMainConnection(s);
+        const std::string file = dynamic_cast<sql::SqliteConnection&>(*s.MainConnection).FilePath();
+        const sql::ConnectionProperties props = s.MainConnection->Properties();
+        s.MainConnection = std::make_unique<StepWatch>(
+            std::move(s.MainConnection),
+            [&saver, &shop, file, props] {
+                saver = std::thread([file, props] {
+                    sql::SqliteConnection other(props, file);
+                    other.Open();
+                    sql::Transaction t(other);
+                    other.Execute(
+                        "insert into WaitedSave (Who) values (N'\u0633\u0644\u0645\u06cc')");
+                    t.Commit();
+                });
+                EXPECT_TRUE(
+                    fixtures::WaitUntil([&] { return fixtures::SomeoneWaits(shop.shopFile); }));
+            },
+            [&] {
+                if (atSecondStep.empty())
+                    atSecondStep = shop.Text("select isnull(max(Who), N'none') from WaitedSave");
+            });
+    };
+    const Started r = Start(shop, hooks);
+    if (saver.joinable()) saver.join();
+    EXPECT_EQ(r.outcome, st::StartOutcome::LogOnShown);
+    EXPECT_EQ(atSecondStep, "\u0633\u0644\u0645\u06cc");
 }
 
 TEST(StartUp, OutsideTheSupportedPlatformsItEndsSilentlyAndWritesNothing) {

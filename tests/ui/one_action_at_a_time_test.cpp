@@ -4,7 +4,9 @@
 // taken while a box above the wait waits for a person; and a wait begun in
 // a long run that lets only Stop take input (a counter walk, the stock
 // refresh) can still be cancelled, by the mouse or Esc, and ends by its
-// limit. A till's lock is named as its counter's.
+// limit. A till's lock is named as its counter's. A press that comes after
+// the Save it belongs to has ended and closed its window, or disabled its
+// button, does nothing.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +28,7 @@
 #include "core/ui/Controls.h"
 #include "core/ui/LockWait.h"
 #include "core/ui/StopOnlyInput.h"
+#include "core/ui/Window.h"
 #include "tests/fixtures/Waits.h"
 #include "ui/UiTestDb.h"
 
@@ -153,9 +157,12 @@ TEST_F(OneActionAtATime, AccessKeyAndClickStoreOneDocument) {
             });
         });
         look.start(5);
+        int presses = 0;
+        QObject::connect(save, &QPushButton::clicked, [&] { ++presses; });
         QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
         QTest::mouseClick(save, Qt::LeftButton);
-        ASSERT_TRUE(fixtures::WaitUntil([&] { return !save->isDown(); }));
+        // the click's press, then the access key's
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return presses == 2; }));
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
         look.stop();
         EXPECT_TRUE(boxSeen);
@@ -178,6 +185,96 @@ TEST_F(OneActionAtATime, AccessKeyAndClickStoreOneDocument) {
         other->BeginTrans();
         other->RollbackTrans();
     }
+}
+
+// Alt+S and a click together, the lock free: the click's Save stores the
+// voucher and ends, and the access key's click comes a moment later. The two
+// are one press: that late click does nothing, whether the window still
+// shows what it saved (a second Save would store or replace it again), or
+// the Save closed its window or disabled its button (the clerk could no
+// longer press it; the typing would be stored a second time as a new
+// voucher). A press after that is a press of its own.
+TEST_F(OneActionAtATime, AnAccessKeyAndAClickTogetherAreOnePress) {
+    struct AfterTheSave {
+        const char* name;
+        std::function<void(ui::Window&, ui::CommandButton&)> then;
+    } cases[] = {
+        {"the window still shows the voucher", [](ui::Window&, ui::CommandButton&) {}},
+        {"the save closes its window", [](ui::Window& w, ui::CommandButton&) { w.Unload(); }},
+        {"the save disables its button",
+         [](ui::Window&, ui::CommandButton& b) { b.setEnabled(false); }},
+    };
+    for (const AfterTheSave& after : cases) {
+        SCOPED_TRACE(after.name);
+        other->Execute("delete from Vouchers");
+        ui::Window window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* save = new ui::CommandButton(&window, "cmdSave", "&Save");
+        layout->addWidget(save);
+        int saves = 0;
+        save->Click = [&] {
+            ++saves;
+            Save();
+            after.then(window, *save);
+        };
+        window.Show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        int presses = 0;
+        QObject::connect(save, &QPushButton::clicked, [&] { ++presses; });
+        QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(save->isDown()) << "the access key did not press Save";
+        QTest::mouseClick(save, Qt::LeftButton);
+        // the click's press, then the access key's
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return presses == 2; }));
+        EXPECT_EQ(saves, 1);
+        EXPECT_EQ(Stored(), "13|700;");
+        // Opened again, the window's buttons work again.
+        if (!window.IsLoaded()) window.Show();
+        save->setEnabled(true);
+        save->Press();
+        EXPECT_EQ(saves, 2);
+        EXPECT_EQ(Stored(), "13|700;14|700;");
+    }
+}
+
+// The wait's box stands over the active window. That window closed and
+// deleted by the program while the save waits (a report window's own end)
+// takes the box with it: the wait goes on in a new box, and the save
+// stores once when the lock comes free, neither cancelled nor lost.
+TEST_F(OneActionAtATime, AWaitGoesOnWhenTheWindowUnderItsBoxIsDeleted) {
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QPointer<QWidget> alive(window);
+    other->BeginTrans();
+    QPointer<QWidget> firstBox;
+    bool secondBox = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget* box = WaitBox();
+        if (!box) return;
+        if (!firstBox && alive) {
+            firstBox = box;
+            EXPECT_EQ(box->parentWidget(), window);
+            window->close();  // deleted later, inside the wait
+            return;
+        }
+        if (box != firstBox && !alive && !secondBox) {
+            secondBox = true;
+            other->CommitTrans();
+        }
+    });
+    look.start(5);
+    ASSERT_NO_THROW(Save());
+    look.stop();
+    EXPECT_FALSE(alive);
+    EXPECT_TRUE(secondBox);
+    EXPECT_EQ(Stored(), "13|700;");
+    EXPECT_EQ(shop->TransactionDepth(), 0);
+    if (other->TransactionDepth() > 0) other->RollbackTrans();
 }
 
 // What a wait's events start on the window's thread (a timer's write, a
