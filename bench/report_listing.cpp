@@ -1147,7 +1147,8 @@ int main(int argc, char** argv) {
                       std::getenv("BENCH_EDITOR_OVER") ? " (an editor brought forward over the "
                                                          "report and back every 300 ms)"
                                                        : "",
-                      bench::Median(countGaps), *std::min_element(countGaps.begin(), countGaps.end()),
+                      bench::Median(countGaps),
+                      *std::min_element(countGaps.begin(), countGaps.end()),
                       *std::max_element(countGaps.begin(), countGaps.end()), stopsText.c_str());
         bench::PrintFigure("report_listing", name, last.rows, buf);
         if (!k.shellNote.empty())

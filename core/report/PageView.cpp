@@ -49,8 +49,8 @@ class SheetsItem : public QGraphicsItem {
 
     QRectF boundingRect() const override {
         if (count_ < 1) return {};
-        return QRectF(0, 0, paper_.width() + kShadow, (count_ - 1) * Pitch() + paper_.height() +
-                                                          kShadow);
+        return QRectF(0, 0, paper_.width() + kShadow,
+                      (count_ - 1) * Pitch() + paper_.height() + kShadow);
     }
 
     void paint(QPainter* p, const QStyleOptionGraphicsItem* option, QWidget*) override {

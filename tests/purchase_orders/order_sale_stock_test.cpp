@@ -250,12 +250,13 @@ TEST_F(SaleStockPageTest, TheBillProfitReportSumsThePeriodsLinesOfEveryType) {
         {21, "2011-03-12", 1, 1002, 0, 5, 4, 0},      // out: no quantity
     };
     for (const Line& l : lines)
-        Exec("insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, "
-             "Types, UserID, shiftid, CounterID, Post, iDiscount) values ('" +
-             std::string(l.day) + "', " + std::to_string(l.bill) + ", " +
-             std::to_string(l.barcode) + ", " + sql::NumberLiteral(l.qty) + ", " +
-             sql::NumberLiteral(l.price) + ", " + sql::NumberLiteral(l.cost) + ", '0', " +
-             std::to_string(l.types) + ", 2, 1, 1, 0, " + sql::NumberLiteral(l.discount) + ")");
+        Exec(
+            "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, "
+            "Types, UserID, shiftid, CounterID, Post, iDiscount) values ('" +
+            std::string(l.day) + "', " + std::to_string(l.bill) + ", " + std::to_string(l.barcode) +
+            ", " + sql::NumberLiteral(l.qty) + ", " + sql::NumberLiteral(l.price) + ", " +
+            sql::NumberLiteral(l.cost) + ", '0', " + std::to_string(l.types) + ", 2, 1, 1, 0, " +
+            sql::NumberLiteral(l.discount) + ")");
     w->FDate.SetValue(QDate(2011, 3, 1));
     w->TDate.SetValue(QDate(2011, 3, 12));
     Choose(w->dbSaleReport, "Bill Detail Report (Profit)");
