@@ -110,8 +110,11 @@ class GiveBackActivation {
 // window manager then cuts the title short in the middle. Room for the
 // title, the frame's icon and its three buttons, never wider than the screen.
 void WideEnoughForItsTitle(QDialog& dialog) {
-    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
-    int wanted = title.horizontalAdvance(dialog.windowTitle()) + 5 * title.height();
+    // Window managers draw the title bold, beside an icon and three buttons.
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    int wanted = title.horizontalAdvance(dialog.windowTitle()) + 8 * title.height();
     if (const QScreen* screen = dialog.screen())
         wanted = std::min(wanted, screen->availableGeometry().width() * 3 / 4);
     // The box's layout sets its own limits from what it holds: the typing

@@ -141,8 +141,10 @@ TEST(QtPrompt, AnInputBoxIsWideEnoughForItsTitle) {
         dialog->reject();
     });
     prompt.Input("Press (Y or y ) to Make Back up", title);
-    const QFontMetrics bar(QApplication::font("QMdiSubWindowTitleBar"));
-    EXPECT_GE(width, bar.horizontalAdvance(QString::fromStdString(title)) + 3 * bar.height());
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    const QFontMetrics bar(bold);
+    EXPECT_GE(width, bar.horizontalAdvance(QString::fromStdString(title)) + 6 * bar.height());
 }
 
 }  // namespace
