@@ -36,6 +36,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "app/main/frmMain.h"
 #include "core/Session.h"
@@ -169,6 +170,9 @@ class Operator {
     QMessageBox::StandardButton writtenMeanwhile = QMessageBox::Yes;
     QStringList askedAgain, askedAgainTitles;
     QString fileDialogFolder;  // where the last file dialog opened
+    // what happens elsewhere in the program while the next dialog waits
+    // for its answer: once, the dialog the active window
+    std::function<void()> whileOpen;
 
   private:
     // A press that may open a dialog of its own goes after this look: the
@@ -217,6 +221,7 @@ class Operator {
                 fd->selectFile(file);
                 return;
             }
+            if (!WhileOpen(*fd)) return;
             for (QAbstractButton* b : buttons->buttons())
                 if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole && b->isEnabled()) {
                     Later(b, [b] { QTest::mouseClick(b, Qt::LeftButton); });
@@ -227,7 +232,7 @@ class Operator {
         if (auto* pd = qobject_cast<QPrintDialog*>(modal)) {
             auto* printers = pd->findChild<QComboBox*>("printers");
             auto* name = pd->findChild<QLineEdit*>("filename");
-            if (!printers || !name) return;
+            if (!printers || !name || !WhileOpen(*pd)) return;
             // counted, filled in and sent its Return once: on a loaded
             // machine the look's timer can come round again before the
             // Return is taken
@@ -241,6 +246,14 @@ class Operator {
             }
             return;
         }
+    }
+    // False while what happens meanwhile waits for the dialog to be the
+    // active window.
+    bool WhileOpen(QWidget& dialog) {
+        if (!whileOpen) return true;
+        if (QApplication::activeWindow() != &dialog) return false;
+        std::exchange(whileOpen, nullptr)();
+        return true;
     }
     QTimer clock_;
     QPointer<QFileDialog> typedInto_;
@@ -613,44 +626,68 @@ TEST_F(ReportWindowTest, AfterYesToReplaceTheKeyboardIsBackInTheReportWindowAtOn
 }
 
 // The print and the export dialogs give the keyboard to the report window
-// as they close, even when it was nowhere as the clerk clicked the button
-// (the report opened from another window of the main window, the clerk
-// reaching for the mouse): the desktop would otherwise give it to the
-// first control of the main window, here a box of that other window, and
-// Esc or a page key pressed at once would not reach the report.
+// as they close, wherever the main window's keyboard stood: nowhere as the
+// clerk clicked the button (the report opened from another window of the
+// main window, the clerk reaching for the mouse), or moved to a box of that
+// other window while the dialog was open (a window taking the keyboard as
+// its own work ends). The main window is not the active one then: it only
+// notes the box as the one to have the keys once it is active again, and a
+// desktop that activates it late hands them there, where Esc or a page key
+// pressed at once would not reach the report.
 TEST_F(ReportWindowTest, ThePrintAndExportDialogsGiveTheKeyboardToTheReportWindow) {
     auto* opener = new QWidget;
     opener->setWindowTitle("Goods Receiving Note");
     auto* box = new QLineEdit(opener);
     box->setObjectName("BoxOfTheOpener");
-    area->addSubWindow(opener)->show();
+    QMdiSubWindow* openerFrame = area->addSubWindow(opener);
+    openerFrame->show();
     ShowReport(s, reports->New("ShortList"), "SELECT Item, Price FROM Items WHERE rowid <= 3");
     QPointer<frmPrint> window = reports->OpenViewer();
     ASSERT_TRUE(window);
     ReportViewer* v = window->CRV;
     ASSERT_TRUE(fixtures::WaitUntil(
         [&] { return (v->CurrentState()) == (ReportViewer::State::Shown); }, 30000));
-    for (const char* button : {"Export", "Print"}) {
-        SCOPED_TRACE(button);
-        // the keyboard nowhere, the main window the active one
-        if (QWidget* had = QApplication::focusWidget()) had->clearFocus();
-        main->activateWindow();
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        ASSERT_EQ(QApplication::focusWidget(), nullptr);
-        Operator op;
-        op.file = dir + "/" + button + ".pdf";
-        QTest::mouseClick(Button(*v, button), Qt::LeftButton);
-        EXPECT_EQ(op.dialogs, 1);
-        EXPECT_TRUE(op.told.isEmpty()) << op.told.join("\n").toStdString();
-        // the events the desktop queued as the dialog closed come first
-        QApplication::processEvents();
-        QWidget* keyboard = QApplication::focusWidget();
-        ASSERT_NE(keyboard, nullptr) << "the keyboard is nowhere";
-        EXPECT_TRUE(window->isAncestorOf(keyboard))
-            << keyboard->metaObject()->className() << " " << keyboard->objectName().toStdString();
-        EXPECT_TRUE(fixtures::WaitUntil([&] { return !v->Busy(); }, 60000));
-        EXPECT_TRUE(QFile::exists(op.file));
+    const struct {
+        const char* keyboard;
+        bool movedWhileOpen;
+    } cases[] = {{"nowhere before the press", false},
+                 {"moved to the opener's box while the dialog is open", true}};
+    for (const auto& c : cases) {
+        for (const char* button : {"Export", "Print"}) {
+            SCOPED_TRACE(std::string(button) + ", the keyboard " + c.keyboard);
+            // the report window the active child, the main window the
+            // active window, the keyboard nowhere
+            area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+            if (QWidget* had = QApplication::focusWidget()) had->clearFocus();
+            main->activateWindow();
+            QApplication::setActiveWindow(main.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+            ASSERT_EQ(QApplication::focusWidget(), nullptr);
+            Operator op;
+            op.file = dir + "/" + button + ".pdf";
+            QFile::remove(op.file);
+            bool moved = false;
+            if (c.movedWhileOpen)
+                op.whileOpen = [&] {
+                    box->setFocus(Qt::OtherFocusReason);
+                    moved = main->focusWidget() == box;
+                };
+            QTest::mouseClick(Button(*v, button), Qt::LeftButton);
+            EXPECT_EQ(op.dialogs, 1);
+            EXPECT_EQ(moved, c.movedWhileOpen);
+            EXPECT_TRUE(op.told.isEmpty()) << op.told.join("\n").toStdString();
+            // the events the desktop queued as the dialog closed come first
+            QApplication::processEvents();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+            QWidget* keyboard = QApplication::focusWidget();
+            ASSERT_NE(keyboard, nullptr) << "the keyboard is nowhere";
+            EXPECT_TRUE(window->isAncestorOf(keyboard))
+                << keyboard->metaObject()->className() << " "
+                << keyboard->objectName().toStdString();
+            EXPECT_NE(area->activeSubWindow(), openerFrame);
+            EXPECT_TRUE(fixtures::WaitUntil([&] { return !v->Busy(); }, 60000));
+            EXPECT_TRUE(QFile::exists(op.file));
+        }
     }
 }
 
