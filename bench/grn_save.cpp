@@ -15,6 +15,7 @@
 
 #include "app/setup/SetupScripts.h"
 #include "bench/BenchRounds.h"
+#include "bench/NewShop.h"
 #include "bench/PlainShop.h"
 #include "core/SchemaScripts.h"
 #include "core/sql/sqlite/SqliteConnection.h"
@@ -34,12 +35,7 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("bo_bench_grn_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
-        sql::ConnectionProperties p;
-        p.InitialCatalog = "bench";
-        auto db = std::make_unique<sql::SqliteConnection>(p, (dir / "shop.sqlite").string(), true);
-        db->Open();
-        core::BuildShopSchema(*db, BACKOFFICE_SCHEMA_DIR,
-                              core::setup::RunAllSetupScriptsForNewDatabase);
+        auto db = bench::NewShop((dir / "shop.sqlite").string());
         db->BeginTrans();
         db->Execute("insert into Department (DepartmentID, DepartmentName) values (1, 'Grocery')");
         db->Execute("insert into Supplier (SupplierID, SupplierName) values (4, 'Acme Foods')");

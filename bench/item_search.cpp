@@ -15,6 +15,7 @@
 
 #include "BenchRounds.h"
 #include "ItemCatalogue.h"
+#include "NewShop.h"
 #include "PlainShop.h"
 #include "app/setup/SetupScripts.h"
 #include "core/SchemaScripts.h"
@@ -38,12 +39,7 @@ int main(int argc, char** argv) {
         fixtures::ScriptedPrompt prompt;
         session.prompt = &prompt;
         session.LoggedUserName = "Bench";
-        sql::ConnectionProperties p;
-        p.InitialCatalog = "bench";
-        auto db = std::make_unique<sql::SqliteConnection>(p, (dir / "shop.sqlite").string(), true);
-        db->Open();
-        core::BuildShopSchema(*db, BACKOFFICE_SCHEMA_DIR,
-                              core::setup::RunAllSetupScriptsForNewDatabase);
+        auto db = bench::NewShop((dir / "shop.sqlite").string());
         bench::FillCatalogue(*db, items);
         sqlite3_wal_checkpoint_v2(db->Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
                                   nullptr);

@@ -25,6 +25,7 @@
 
 #include "BenchRounds.h"
 #include "ItemCatalogue.h"
+#include "NewShop.h"
 #include "PlainShop.h"
 #include "app/setup/SetupScripts.h"
 #include "core/SchemaScripts.h"
@@ -133,12 +134,7 @@ void RunSize(int items, bool grouped, int rounds, const char* self) {
         fixtures::ScriptedPrompt prompt;
         session.prompt = &prompt;
         session.LoggedUserName = "Bench";
-        sql::ConnectionProperties p;
-        p.InitialCatalog = "bench";
-        auto db = std::make_unique<sql::SqliteConnection>(p, shopFile, true);
-        db->Open();
-        core::BuildShopSchema(*db, BACKOFFICE_SCHEMA_DIR,
-                              core::setup::RunAllSetupScriptsForNewDatabase);
+        auto db = bench::NewShop(shopFile);
         bench::FillCatalogue(*db, items);
         if (grouped) MakeGroupedView(*db);
         sqlite3_wal_checkpoint_v2(db->Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,

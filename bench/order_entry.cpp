@@ -17,6 +17,7 @@
 
 #include "app/setup/SetupScripts.h"
 #include "bench/BenchRounds.h"
+#include "bench/NewShop.h"
 #include "bench/PlainShop.h"
 #include "core/SchemaScripts.h"
 #include "core/Session.h"
@@ -40,12 +41,7 @@ int main(int argc, char** argv) {
         session.prompt = &prompt;
         session.LoggedUserName = "Bench";
         session.OrderFormMode = 1;
-        sql::ConnectionProperties p;
-        p.InitialCatalog = "bench";
-        auto db = std::make_unique<sql::SqliteConnection>(p, (dir / "shop.sqlite").string(), true);
-        db->Open();
-        core::BuildShopSchema(*db, BACKOFFICE_SCHEMA_DIR,
-                              core::setup::RunAllSetupScriptsForNewDatabase);
+        auto db = bench::NewShop((dir / "shop.sqlite").string());
         db->BeginTrans();
         for (int d = 1; d <= 12; ++d) {
             db->Execute("insert into Department (DepartmentID, DepartmentName) values (?, ?)",

@@ -60,22 +60,7 @@ class ComeBackTypingTest : public reftest::MainWindowTest {
         for (const auto& [barcode, description] :
              {std::pair(1001LL, "Basmati Rice 5 kg"),
               std::pair(1002LL, "\u0686\u0627\u0648\u0644 Sella 2 kg")}) {
-            fixtures::ItemRow row;
-            row.barcode = barcode;
-            row.description = description;
-            row.longDescription = description;
-            row.department = 1;
-            row.category = 1;
-            row.section = 1;
-            row.cost = 986;
-            row.price = 1100;
-            row.netCost = 986;
-            row.less = 0;
-            row.discount = 0;
-            row.cRate = 1;
-            row.stocked = 1;
-            row.packing = "12";
-            shop.AddItem(row);
+            shop.AddItem(fixtures::StockedItem(barcode, description, 986, 1100));
         }
         Exec("insert into BARCODEUSER (Userid, users) values (1, 'Asif')");
         shop.AddCustomer(101, "Karim Stores").AddCustomer(102, "\u0628\u0644\u0627\u0644 Traders");
@@ -135,6 +120,20 @@ void StartLine(ui::DataGrid& g) {
     fixtures::TypeKeys(g, "1");
 }
 
+// The order window opened from the menu, New, supplier Acme, the line of
+// StartLine begun; null when a step found nothing to take it.
+purchase_orders::frmPurchaseOrder* NewOrderWithALine(ComeBackTypingTest& t) {
+    t.main->mnuPurchaseOrder_Click();
+    fixtures::SettleWindows();
+    auto* w = dynamic_cast<purchase_orders::frmPurchaseOrder*>(t.Active());
+    if (!w) return nullptr;
+    QTest::mouseClick(&w->BtnNew, Qt::LeftButton);
+    w->chkAuto.SetValue(0);
+    if (!w->SupplierID.ChooseRowWhere("SupplierName", "Acme")) return nullptr;
+    StartLine(w->GrdDetails);
+    return w;
+}
+
 const Kind kKinds[] = {
     {"item window, the Description box",
      [](ComeBackTypingTest& t) -> QWidget* {
@@ -160,18 +159,7 @@ const Kind kKinds[] = {
      "select Description, DepartmentID from ITEMS where BARCODE not in (1001, 1002)",
      "Brown Rice 1 kg|1"},
     {"order window, a line's Unit cell",
-     [](ComeBackTypingTest& t) -> QWidget* {
-         t.main->mnuPurchaseOrder_Click();
-         fixtures::SettleWindows();
-         auto* w = dynamic_cast<purchase_orders::frmPurchaseOrder*>(t.Active());
-         if (!w) return nullptr;
-         QTest::mouseClick(&w->BtnNew, Qt::LeftButton);
-         w->chkAuto.SetValue(0);
-         if (!w->SupplierID.ChooseRowWhere("SupplierName", "Acme")) return nullptr;
-         StartLine(w->GrdDetails);
-         return w;
-     },
-     "5",
+     [](ComeBackTypingTest& t) -> QWidget* { return NewOrderWithALine(t); }, "5",
      [](ComeBackTypingTest&, QWidget* w) {
          QTest::mouseClick(&static_cast<purchase_orders::frmPurchaseOrder*>(w)->btnSave,
                            Qt::LeftButton);
@@ -179,14 +167,8 @@ const Kind kKinds[] = {
      "select PoNo, BarCode, Unit from PODetail where Types=1", "4000001|1001|15"},
     {"order window, the Remarks box",
      [](ComeBackTypingTest& t) -> QWidget* {
-         t.main->mnuPurchaseOrder_Click();
-         fixtures::SettleWindows();
-         auto* w = dynamic_cast<purchase_orders::frmPurchaseOrder*>(t.Active());
+         auto* w = NewOrderWithALine(t);
          if (!w) return nullptr;
-         QTest::mouseClick(&w->BtnNew, Qt::LeftButton);
-         w->chkAuto.SetValue(0);
-         if (!w->SupplierID.ChooseRowWhere("SupplierName", "Acme")) return nullptr;
-         StartLine(w->GrdDetails);
          fixtures::PressKey(w->GrdDetails, Qt::Key_Return);
          QTest::mouseClick(&w->Remarks, Qt::LeftButton);
          fixtures::TypeKeys(*w, "deliver");

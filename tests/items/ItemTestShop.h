@@ -50,20 +50,11 @@ class ItemWindowTest : public reftest::ShopTest {
     // section 1 unless given).
     void AddItem(long long barcode, const std::string& description, double cost = 10,
                  double price = 12, int department = 1, int category = 1, int section = 1) {
-        fixtures::ItemRow row;
-        row.barcode = barcode;
-        row.description = description;
+        fixtures::ItemRow row = fixtures::StockedItem(barcode, description, cost, price);
         row.longDescription = "x-" + description;
         row.department = department;
         row.category = category;
         row.section = section;
-        row.cost = cost;
-        row.price = price;
-        row.netCost = cost;
-        row.less = 0;
-        row.discount = 0;
-        row.cRate = 1;
-        row.stocked = 1;
         fixtures::Shop(*db).AddItem(row);
     }
 

@@ -47,21 +47,7 @@ class ItemComeBackTest : public reftest::MainWindowTest {
         for (const auto& [barcode, description] :
              {std::tuple(1001, "Basmati Rice 5 kg"),
               std::tuple(1002, "\u0686\u0627\u0648\u0644 Sella 2 kg")}) {
-            fixtures::ItemRow row;
-            row.barcode = barcode;
-            row.description = description;
-            row.longDescription = description;
-            row.department = 1;
-            row.category = 1;
-            row.section = 1;
-            row.cost = 1416;
-            row.price = 1600;
-            row.netCost = 1416;
-            row.less = 0;
-            row.discount = 0;
-            row.cRate = 1;
-            row.stocked = 1;
-            shop.AddItem(row);
+            shop.AddItem(fixtures::StockedItem(barcode, description, 1416, 1600));
         }
         Exec("insert into BARCODEUSER (Userid, users) values (1, 'Asif')");
         session.LoggedUserName = "Manager";

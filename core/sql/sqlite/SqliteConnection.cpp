@@ -115,6 +115,17 @@ std::string FileProblem(int rc, const std::string& file, sqlite3* db = nullptr) 
     }
 }
 
+// A lock of the given type on a file's first `length` bytes (0: the whole
+// file, however long it grows).
+struct flock LockFromStart(short type, off_t length) {
+    struct flock f {};
+    f.l_type = type;
+    f.l_whence = SEEK_SET;
+    f.l_start = 0;
+    f.l_len = length;
+    return f;
+}
+
 }  // namespace
 
 void SqliteConnection::SetFaultHook(FaultHook hook) {
@@ -162,14 +173,7 @@ class SqliteConnection::WaitSign {
     }
 
   private:
-    static struct flock FirstByte(short type) {
-        struct flock f {};
-        f.l_type = type;
-        f.l_whence = SEEK_SET;
-        f.l_start = 0;
-        f.l_len = 1;
-        return f;
-    }
+    static struct flock FirstByte(short type) { return LockFromStart(type, 1); }
     // The file opened once for the connection's life; a look does not make
     // it (nobody has waited while there is none).
     bool Open(bool create) {
@@ -1060,12 +1064,7 @@ void WriteLockFile(int fd, unsigned long long turns, const std::string& holder) 
 // processes, ends with the process however it ends, and can be looked at
 // without being taken (F_OFD_GETLK).
 struct flock WholeFile(short type) {
-    struct flock f {};
-    f.l_type = type;
-    f.l_whence = SEEK_SET;
-    f.l_start = 0;
-    f.l_len = 0;
-    return f;
+    return LockFromStart(type, 0);
 }
 
 class FileHold : public Connection::Hold {
