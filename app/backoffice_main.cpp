@@ -9,20 +9,15 @@
 #include <QTime>
 #include <QTimer>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/main/OnScreen.h"
-#include "app/main/frmMain.h"
 #include "app/startup/Main.h"
 #include "app/startup/ProgramSettings.h"
-#include "app/startup/frmODBCLogon.h"
-#include "app/wiring/Wiring.h"
+#include "app/wiring/RunningProgram.h"
 #include "core/Session.h"
 #include "core/Settings.h"
-#include "core/WindowRegistry.h"
-#include "core/report/Reports.h"
 #include "core/ui/Program.h"
 #include "core/ui/QtPrompt.h"
 
@@ -69,33 +64,11 @@ int main(int argc, char** argv) {
 
     core::Session session;
     session.prompt = &prompt;
-    session.reports = std::make_unique<report::Reports>();
-    core::wiring::DeclareEveryDesign(*session.reports);
-
-    core::WindowRegistry registry;
-    core::wiring::RegisterEveryWindow(registry);
-
-    std::unique_ptr<core::startup::frmODBCLogon> logon;
-    std::unique_ptr<core::frmMain> mainWindow;
-    core::startup::StartHooks hooks;
-    hooks.showLogOn = [&](core::Session& s) {
-        logon = std::make_unique<core::startup::frmODBCLogon>(s);
-        logon->OpenMainWindow = [&] {
-            mainWindow = std::make_unique<core::frmMain>(s, registry);
-            mainWindow->ShowMain();
-        };
-        logon->Show();
-        // The operator starts typing the user's name straight away.
-        logon->activateWindow();
-        logon->UserNames->setFocus();
-    };
+    // Every folder's designs and windows, the start-up and the log-on; the
+    // windows go before the session they use.
+    core::wiring::RunningProgram program(session);
     // Ending before the event loop runs exits at once (ui::EndProgram); an
     // end without it is a failed start.
-    if (core::startup::Main(session, *settings, hooks) != core::startup::StartOutcome::LogOnShown)
-        return 1;
-    const int code = app.exec();
-    // Windows go before the session they use.
-    mainWindow.reset();
-    logon.reset();
-    return code;
+    if (program.Start(*settings) != core::startup::StartOutcome::LogOnShown) return 1;
+    return app.exec();
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,17 +16,14 @@
 #include <vector>
 
 #include "StartupTestShop.h"
-#include "app/main/CoreWindows.h"
 #include "app/main/OnScreen.h"
 #include "app/main/frmMain.h"
-#include "app/setup/frmSetting.h"
 #include "app/startup/DemoShop.h"
 #include "app/startup/Main.h"
 #include "app/startup/ProgramSettings.h"
-#include "app/startup/frmBackup.h"
 #include "app/startup/frmODBCLogon.h"
+#include "app/wiring/RunningProgram.h"
 #include "core/Connections.h"
-#include "core/WindowRegistry.h"
 #include "core/sql/Connection.h"
 #include "core/sql/DataSources.h"
 #include "core/sql/Quote.h"
@@ -40,37 +38,30 @@ namespace st = core::startup;
 using startuptest::TempFolder;
 using startuptest::TestShop;
 
-// What the desktop program does: start, show the log-on, and after the log-on
-// the main window with the core's windows.
+// What the desktop program does, through its own start: the log-on shown
+// with the keyboard on the user's name and, after the log-on, the main
+// window offering the windows of every folder.
 TEST(Program, TheDemoShopStartsToTheLogOnAndTheAdministratorReachesTheMainWindow) {
     TestShop shop("program");
     shop.settings.Set("Computer/Name", "BACKOFFICE-PC");
-    core::WindowRegistry registry;
-    core::RegisterCoreWindows(registry);
-    core::setup::RegisterSettingWindow(registry);
-    st::RegisterBackupWindow(registry);
     fixtures::EndProgramRecorder ending;
     // what the program puts in place as it starts, over the scripted prompt
     core::ProgramOnScreen onScreen(shop.prompt);
-    std::unique_ptr<st::frmODBCLogon> logon;
-    std::unique_ptr<core::frmMain> mainWindow;
-    st::StartHooks hooks;
-    hooks.showLogOn = [&](core::Session& s) {
-        logon = std::make_unique<st::frmODBCLogon>(s);
-        logon->OpenMainWindow = [&] {
-            mainWindow = std::make_unique<core::frmMain>(s, registry);
-            mainWindow->ShowMain();
-        };
-        logon->Show();
-    };
+    core::wiring::RunningProgram program(shop.session);
     shop.prompt.inputs = {"n"};
-    ASSERT_EQ(st::Main(shop.session, shop.settings, hooks), st::StartOutcome::LogOnShown);
+    ASSERT_EQ(program.Start(shop.settings), st::StartOutcome::LogOnShown);
+    st::frmODBCLogon* logon = program.LogOn();
     ASSERT_TRUE(logon && logon->isVisible());
     EXPECT_EQ(logon->Caption(), "Brivalto Inventory ");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(logon));
+    QWidget* keyboard = QApplication::focusWidget();
+    EXPECT_TRUE(keyboard && (keyboard == logon->UserNames || logon->UserNames->isAncestorOf(keyboard)))
+        << (keyboard ? keyboard->metaObject()->className() : "nowhere");
     ASSERT_TRUE(logon->UserNames->ChooseRowWhere("UserName", st::kDemoAdminName));
     logon->Password->SetText(startuptest::kAdminPassword);
     logon->cmdOk->Press();
     EXPECT_FALSE(ending.Ended());
+    core::frmMain* mainWindow = program.MainWindow();
     ASSERT_TRUE(mainWindow);
     EXPECT_TRUE(mainWindow->isVisible());
     EXPECT_FALSE(logon->isVisible());
@@ -82,7 +73,12 @@ TEST(Program, TheDemoShopStartsToTheLogOnAndTheAdministratorReachesTheMainWindow
     QWidget* backup = mainWindow->SharedWindow("frmBackup");
     ASSERT_NE(backup, nullptr);
     EXPECT_TRUE(mainWindow->ChildWindows().contains(backup));
-    mainWindow.reset();
+    // A menu of another folder's window opens it: the program offers every
+    // folder's windows, not the core's alone.
+    shop.prompt.Clear();
+    mainWindow->mnuItemManager_Click();
+    EXPECT_NE(mainWindow->SharedWindow("frmItemManager"), nullptr);
+    for (const ui::Shown& shown : shop.prompt.shown) ADD_FAILURE() << shown.text;
 }
 
 TEST(DemoShop, HoldsAShopWithItemsUsersAndTwoCountersWithBills) {
