@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/main/OnScreen.h"
 #include "app/main/frmMain.h"
 #include "core/Settings.h"
 #include "core/ShowReport.h"
@@ -389,6 +390,8 @@ TEST_F(CustomerWindowTest, TheBalanceListAndTheMenu) {
     core::WindowRegistry registry;
     customer_accounts::RegisterWindows(registry);
     fixtures::EndProgramRecorder ending;
+    // what the program puts in place as it starts, over the scripted prompt
+    core::ProgramOnScreen onScreen{prompt};
     auto main = std::make_unique<core::frmMain>(session, registry);
     main->show();
     EXPECT_EQ(main->mnuCustomers->text().toStdString(), "Customers");

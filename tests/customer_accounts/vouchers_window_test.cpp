@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/main/OnScreen.h"
 #include "app/main/frmMain.h"
 #include "core/ItemTools.h"
 #include "core/ListFill.h"
@@ -300,6 +301,8 @@ TEST_F(VoucherWindowTest, TheMainWindowOpensItsOneSharedWindow) {
     customer_accounts::RegisterWindows(registry);
     ASSERT_TRUE(registry.Has("frmVouchers"));
     fixtures::EndProgramRecorder ending;
+    // what the program puts in place as it starts, over the scripted prompt
+    core::ProgramOnScreen onScreen{prompt};
     auto main = std::make_unique<core::frmMain>(session, registry);
     main->resize(1100, 760);
     main->show();
@@ -568,6 +571,8 @@ TEST_F(VoucherWindowTest, EveryWayOutOfTheProgramKeepsTypedRowsOnNo) {
     core::WindowRegistry registry;
     customer_accounts::RegisterWindows(registry);
     fixtures::EndProgramRecorder ending;
+    // what the program puts in place as it starts, over the scripted prompt
+    core::ProgramOnScreen onScreen{prompt};
     auto main = std::make_unique<core::frmMain>(session, registry);
     main->resize(1280, 760);
     main->show();

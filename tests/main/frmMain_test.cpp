@@ -601,6 +601,8 @@ TEST(MainWindowReports, TheReportWindowIsOneMaximisedChildBroughtForwardByEachRe
     fixtures::ScriptedPrompt prompt;
     session.prompt = &prompt;
     fixtures::EndProgramRecorder ending;
+    // what the program puts in place as it starts, over the scripted prompt
+    core::ProgramOnScreen onScreen{prompt};
     session.reports = std::make_unique<report::Reports>();
     report::Reports& reports = *session.reports;
     core::WindowRegistry registry;
@@ -648,6 +650,8 @@ TEST(MainWindowReports, TheReportWindowRestoredFromMaximisedIsAWindowToWorkIn) {
     fixtures::ScriptedPrompt prompt;
     session.prompt = &prompt;
     fixtures::EndProgramRecorder ending;
+    // what the program puts in place as it starts, over the scripted prompt
+    core::ProgramOnScreen onScreen{prompt};
     session.reports = std::make_unique<report::Reports>();
     core::WindowRegistry registry;
     auto main = std::make_unique<core::frmMain>(session, registry);

@@ -38,6 +38,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/main/OnScreen.h"
 #include "app/main/frmMain.h"
 #include "core/Session.h"
 #include "core/ShowReport.h"
@@ -48,6 +49,7 @@
 #include "core/sql/sqlite/SqliteConnection.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/ProgramObservers.h"
+#include "fixtures/ScriptedPrompt.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/WorkerGate.h"
 #include "tests/fixtures/Waits.h"
@@ -288,6 +290,7 @@ class ReportWindowTest : public ::testing::Test {
             "ELSE 'Line ' || x END, x + 0.25 FROM n;");
         sum = c->Execute("SELECT sum(Price) FROM Items").At(0, 0).Number();
         s.MainConnection = std::move(c);
+        s.prompt = &prompt;
         s.reports = std::make_unique<Reports>();
         reports = s.reports.get();
         reports->Declare("PriceList", PriceList);
@@ -307,6 +310,9 @@ class ReportWindowTest : public ::testing::Test {
         f.close();
     }
     void TearDown() override {
+        // nothing reached the operator through the program's prompt (an
+        // error out of a handler among it) that the test did not look for
+        for (const ui::Shown& shown : prompt.shown) ADD_FAILURE() << shown.text;
         main.reset();
         s.reports.reset();
         s.MainConnection.reset();
@@ -344,6 +350,9 @@ class ReportWindowTest : public ::testing::Test {
     double sum = 0;
     core::Session s;
     Reports* reports = nullptr;
+    // what the program puts in place as it starts, over the scripted prompt
+    fixtures::ScriptedPrompt prompt;
+    core::ProgramOnScreen onScreen{prompt};
     fixtures::EndProgramRecorder ending;
     core::WindowRegistry registry;
     std::unique_ptr<core::frmMain> main;

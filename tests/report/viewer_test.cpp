@@ -37,6 +37,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/main/OnScreen.h"
 #include "app/main/frmMain.h"
 #include "core/PrivateTable.h"
 #include "core/ReportRun.h"
@@ -53,6 +54,7 @@
 #include "fixtures/FreeingGate.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/ProgramObservers.h"
+#include "fixtures/ScriptedPrompt.h"
 #include "fixtures/ShownReport.h"
 #include "fixtures/TempFolder.h"
 #include "tests/fixtures/Waits.h"
@@ -1531,12 +1533,16 @@ class MdiReportTest : public ShowReportTest {
   protected:
     void SetUp() override {
         ShowReportTest::SetUp();
+        s.prompt = &prompt;
         main = std::make_unique<core::frmMain>(s, registry);
         main->resize(1000, 760);
         main->show();
         area = main->mdiArea();
     }
     void TearDown() override {
+        // nothing reached the operator through the program's prompt (an
+        // error out of a handler among it) that the test did not look for
+        for (const ui::Shown& shown : prompt.shown) ADD_FAILURE() << shown.text;
         main.reset();
         s.reports.reset();
         reports = nullptr;
@@ -1545,6 +1551,9 @@ class MdiReportTest : public ShowReportTest {
     QWidget* Active() const {
         return area->activeSubWindow() ? area->activeSubWindow()->widget() : nullptr;
     }
+    // what the program puts in place as it starts, over the scripted prompt
+    fixtures::ScriptedPrompt prompt;
+    core::ProgramOnScreen onScreen{prompt};
     fixtures::EndProgramRecorder ending;
     core::WindowRegistry registry;
     std::unique_ptr<core::frmMain> main;

@@ -27,17 +27,9 @@ TestShop::~TestShop() {
     session.CounterConnection.reset();
 }
 
-namespace {
-class NoPointer : public core::PointerHook {
-  public:
-    void Busy() override {}
-    void Normal() override {}
-};
-}  // namespace
-
+// Opened as the log-on opens it, the desktop's hourglass shown meanwhile.
 void TestShop::Connect() {
-    NoPointer none;
-    core::OpenMainConnection(session, &none);
+    core::OpenMainConnection(session);
 }
 
 sql::Recordset TestShop::Sql(const std::string& text) {
