@@ -4,12 +4,16 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/main/OnScreen.h"
+#include "app/main/frmMain.h"
+#include "core/WindowRegistry.h"
 #include "core/report/Reports.h"
 #include "core/ui/Clock.h"
-#include "core/ui/WindowHost.h"
+#include "fixtures/ProgramObservers.h"
 #include "fixtures/RefTestDb.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShownReport.h"
+#include "goods_received/GoodsReceivedRegistration.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/TestPrint.h"
 #include "goods_received/frmPurchase.h"
@@ -210,57 +214,35 @@ TEST_F(CheckingWindow, TheBlankRowDoesNothingAndExitOrCloseUnloads) {
     EXPECT_FALSE(w->IsLoaded());
 }
 
-// A main window as far as the goods-received window needs one: the one
-// shared checking window.
-class OneWindowHost : public QWidget, public ui::WindowHost {
-  public:
-    explicit OneWindowHost(core::Session& s) : s_(s) {}
-    QWidget* HostWidget() override { return this; }
-    QWidget* ShowChild(QWidget* w) override { return w; }
-    QWidget* FindChildWindow(const QString&) const override { return nullptr; }
-    QWidget* ShowShared(const std::string& name) override {
-        if (name != "TestPrint") return nullptr;
-        if (!checking) {
-            checking = std::make_unique<TestPrint>(s_);
-            checking->Load();
-            ++opened;
-        }
-        return checking.get();
-    }
-    QWidget* OpenNew(const std::string&, const QString&, const QString&) override {
-        return nullptr;
-    }
-    QWidget* SharedWindow(const std::string&) const override { return checking.get(); }
-    bool Available(const std::string& name) const override { return name == "TestPrint"; }
-    void SetStatusPanel4(const QString&) override {}
-
-    std::unique_ptr<TestPrint> checking;
-    int opened = 0;
-
-  private:
-    core::Session& s_;
-};
-
 // The checking window lists the type of the goods-received window it was
 // opened from, not the type of the one the menu opened last, and follows
-// the caller when it is open already.
+// the caller when it is open already: the one shared window of the
+// program's main window.
 TEST_F(CheckingWindow, TakesTheTypeOfTheWindowThatOpensIt) {
-    OneWindowHost host(session);
+    core::WindowRegistry registry;
+    goods_received::RegisterWindows(registry);
+    // what the program puts in place as it starts, over the scripted prompt
+    core::ProgramOnScreen onScreen{prompt};
+    fixtures::EndProgramRecorder ending;
+    auto main = std::make_unique<core::frmMain>(session, registry);
+    main->show();
     session.PurchaseFormMode = 1;
-    goods_received::frmPurchase received(session, &host);
+    goods_received::frmPurchase received(session, main.get());
     received.Load();
     session.PurchaseFormMode = 4;
-    goods_received::frmPurchase opening(session, &host);
+    goods_received::frmPurchase opening(session, main.get());
     opening.Load();
     received.TotalItems.DblClick();
-    ASSERT_TRUE(host.checking);
-    EXPECT_EQ(host.checking->CheckingType(), 1);
+    auto* checking = qobject_cast<TestPrint*>(main->SharedWindow("TestPrint"));
+    ASSERT_NE(checking, nullptr);
+    EXPECT_TRUE(main->ChildWindows().contains(checking));
+    EXPECT_EQ(checking->CheckingType(), 1);
     opening.TotalItems.DblClick();
-    EXPECT_EQ(host.opened, 1);
-    EXPECT_EQ(host.checking->CheckingType(), 4);
-    host.checking->CheckingReport.ChooseRowWhere("Report", "Show All");
-    EXPECT_EQ(host.checking->CheckedGrid.Rows(), 1);
-    EXPECT_EQ(host.checking->CheckedGrid.CellText(0, 0), "11");
+    EXPECT_EQ(main->SharedWindow("TestPrint"), checking);
+    EXPECT_EQ(checking->CheckingType(), 4);
+    checking->CheckingReport.ChooseRowWhere("Report", "Show All");
+    EXPECT_EQ(checking->CheckedGrid.Rows(), 1);
+    EXPECT_EQ(checking->CheckedGrid.CellText(0, 0), "11");
 }
 
 }  // namespace
