@@ -55,7 +55,8 @@ TEST(Program, TheDemoShopStartsToTheLogOnAndTheAdministratorReachesTheMainWindow
     EXPECT_EQ(logon->Caption(), "Brivalto Inventory ");
     ASSERT_TRUE(QTest::qWaitForWindowActive(logon));
     QWidget* keyboard = QApplication::focusWidget();
-    EXPECT_TRUE(keyboard && (keyboard == logon->UserNames || logon->UserNames->isAncestorOf(keyboard)))
+    EXPECT_TRUE(keyboard &&
+                (keyboard == logon->UserNames || logon->UserNames->isAncestorOf(keyboard)))
         << (keyboard ? keyboard->metaObject()->className() : "nowhere");
     ASSERT_TRUE(logon->UserNames->ChooseRowWhere("UserName", st::kDemoAdminName));
     logon->Password->SetText(startuptest::kAdminPassword);
