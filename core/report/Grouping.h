@@ -48,6 +48,7 @@ class Grouping {
 
   private:
     int CompareRows(size_t a, size_t b) const;
+    void SortByRanks();
 
     const std::vector<Group>& groups_;
     // Each row's group value as its rank among the level's values (equal
