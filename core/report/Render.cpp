@@ -613,16 +613,18 @@ const char* AlignAttr(Align a) {
 
 }  // namespace
 
-Line DetailSource::Detail(long long row, long long previous, bool newPage) const {
+Line DetailSource::Detail(long long row, long long previous, bool newPage,
+                          const Unset& unset) const {
     Line l;
     l.kind = LineKind::Detail;
     l.newPage = newPage;
     l.cells.reserve(cols.size());
-    for (const Col& c : cols) {
+    for (size_t k = 0; k < cols.size(); ++k) {
+        const Col& c = cols[k];
         std::string text;
         if (c.field >= 0) {
             const sql::Value v = rows.At(static_cast<int>(row), c.field);
-            if (!(c.blankZero && v.IsNumber() && v.Number() == 0) &&
+            if (!(unset && unset(k, v)) && !(c.blankZero && v.IsNumber() && v.Number() == 0) &&
                 !(c.suppressRepeats && previous >= 0 &&
                   CompareValues(v, rows.At(static_cast<int>(previous), c.field)) == 0))
                 text = FormatValue(v, c.number, c.datePattern);
@@ -632,12 +634,12 @@ Line DetailSource::Detail(long long row, long long previous, bool newPage) const
     return l;
 }
 
-Line Body::operator[](size_t i) const {
+Line Body::At(size_t i, const DetailSource::Unset& unset) const {
     const Entry& e = entries_[i];
     if (e.previous == kHeld) return held_[e.row];
     const std::uint32_t before = e.previous & 0x7FFFFFFFu;
     return details_->Detail(e.row, static_cast<long long>(before) - 1,
-                            (e.previous & 0x80000000u) != 0);
+                            (e.previous & 0x80000000u) != 0, unset);
 }
 
 bool Body::NewPage(size_t i) const {
