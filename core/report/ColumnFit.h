@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QtGlobal>
+#include <cstddef>
 #include <functional>
 #include <map>
-#include <cstddef>
 #include <optional>
 #include <vector>
 

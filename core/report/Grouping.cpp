@@ -50,8 +50,7 @@ Grouping::Grouping(const std::vector<Group>& groups, const std::vector<int>& fie
                 k.push_back(k.back());
                 continue;
             }
-            auto [it, added] =
-                seen.emplace(MakeKey(v), static_cast<std::uint32_t>(seen.size()));
+            auto [it, added] = seen.emplace(MakeKey(v), static_cast<std::uint32_t>(seen.size()));
             k.push_back(it->second);
             before = std::move(v);
             any = true;

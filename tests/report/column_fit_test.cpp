@@ -272,8 +272,7 @@ TEST(FiguresMeasured, OnlyAFigureNoLargerThanOneOfItsSignMeasuredIsLeftOut) {
         {1, 12.0, false},     //
         {0, inf, false},      // never taken for a size
         {0, 5.0, true},       // ... so the sizes stay as they were
-        {0, std::nan(""), false},
-        {0, 1234.51, true},
+        {0, std::nan(""), false}, {0, 1234.51, true},
         {2, 7.0, false},  // a column beyond the table's
     };
     report::FiguresMeasured measured(2);

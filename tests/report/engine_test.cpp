@@ -163,16 +163,16 @@ TEST(ReportEngine, NestedGroupsKeepTheRowsOrderWithinAGroup) {
     sql::Recordset rs({"Department", "Day", "Line"});
     rs.AddRow({"Grocery", sql::Value::Date("2026-03-12 00:00:00"), "g1"});
     rs.AddRow({"Grocery", sql::Value::Date("2026-03-05 00:00:00"), "g2"});
-    rs.AddRow({"\u062e\u0636\u0631\u0648\u0627\u062a", sql::Value::Date("2026-03-05 00:00:00"),
-               "v1"});
+    rs.AddRow(
+        {"\u062e\u0636\u0631\u0648\u0627\u062a", sql::Value::Date("2026-03-05 00:00:00"), "v1"});
     rs.AddRow({"grocery ", sql::Value::Date("2026-03-12 00:00:00"), "g3"});
     rs.AddRow({"Dairy", sql::Value::Date("2026-03-05 00:00:00"), "d1"});
     rs.AddRow({"GROCERY", sql::Value::Date("2026-03-05 00:00:00"), "g4"});
     rs.AddRow({sql::Value(), sql::Value::Date("2026-03-05 00:00:00"), "n1"});
     rs.AddRow({"Dairy", sql::Value::Date("2026-03-05 00:00:00"), "d2"});
     rs.AddRow({"Dairy", sql::Value::Date("2026-03-03 00:00:00"), "d3"});
-    rs.AddRow({"\u062e\u0636\u0631\u0648\u0627\u062a", sql::Value::Date("2026-03-03 00:00:00"),
-               "v2"});
+    rs.AddRow(
+        {"\u062e\u0636\u0631\u0648\u0627\u062a", sql::Value::Date("2026-03-03 00:00:00"), "v2"});
     rs.AddRow({"Grocery", sql::Value::Date("2026-03-05 00:00:00"), "g5"});
     struct Case {
         Order outer;
@@ -181,17 +181,19 @@ TEST(ReportEngine, NestedGroupsKeepTheRowsOrderWithinAGroup) {
     const std::string veg = "\u062e\u0636\u0631\u0648\u0627\u062a";
     const Case cases[] = {
         {Order::Descending,
-         {veg, "03/03/2026", "v2", "05/03/2026", "v1", "Grocery", "05/03/2026", "g2", "g4", "g5",
-          "12/03/2026", "g1", "g3", "Dairy", "03/03/2026", "d3", "05/03/2026", "d1", "d2", "",
-          "05/03/2026", "n1"}},
+         {veg,          "03/03/2026", "v2",         "05/03/2026", "v1",         "Grocery",
+          "05/03/2026", "g2",         "g4",         "g5",         "12/03/2026", "g1",
+          "g3",         "Dairy",      "03/03/2026", "d3",         "05/03/2026", "d1",
+          "d2",         "",           "05/03/2026", "n1"}},
         {Order::Ascending,
-         {"", "05/03/2026", "n1", "Dairy", "03/03/2026", "d3", "05/03/2026", "d1", "d2", "Grocery",
-          "05/03/2026", "g2", "g4", "g5", "12/03/2026", "g1", "g3", veg, "03/03/2026", "v2",
-          "05/03/2026", "v1"}},
+         {"",   "05/03/2026", "n1",         "Dairy", "03/03/2026", "d3", "05/03/2026", "d1",
+          "d2", "Grocery",    "05/03/2026", "g2",    "g4",         "g5", "12/03/2026", "g1",
+          "g3", veg,          "03/03/2026", "v2",    "05/03/2026", "v1"}},
         {Order::Original,
-         {"Grocery", "05/03/2026", "g2", "g4", "g5", "12/03/2026", "g1", "g3", veg, "03/03/2026",
-          "v2", "05/03/2026", "v1", "Dairy", "03/03/2026", "d3", "05/03/2026", "d1", "d2", "",
-          "05/03/2026", "n1"}},
+         {"Grocery", "05/03/2026", "g2",         "g4",         "g5",         "12/03/2026",
+          "g1",      "g3",         veg,          "03/03/2026", "v2",         "05/03/2026",
+          "v1",      "Dairy",      "03/03/2026", "d3",         "05/03/2026", "d1",
+          "d2",      "",           "05/03/2026", "n1"}},
     };
     for (const auto& c : cases) {
         Group byDay = By("Day", "", {}, "Total");
