@@ -62,7 +62,7 @@ Grouping::Grouping(const std::vector<Group>& groups, const std::vector<int>& fie
             for (auto& v : k) v = rank[v];
         }
     }
-    std::iota(order_.begin(), order_.end(), 0);
+    std::iota(order_.begin(), order_.end(), 0u);
     if (!groups.empty() && nrows > 1) {
         bool sorted = true;
         for (size_t r = 1; r < nrows && sorted; ++r) sorted = CompareRows(r - 1, r) <= 0;
@@ -74,16 +74,16 @@ Grouping::Grouping(const std::vector<Group>& groups, const std::vector<int>& fie
 // they came: one stable counting pass a level, innermost first (the ranks
 // of a level run from 0 to its number of values).
 void Grouping::SortByRanks() {
-    std::vector<size_t> next(order_.size());
+    std::vector<std::uint32_t> next(order_.size());
     for (size_t gi = keys_.size(); gi-- > 0;) {
         const std::vector<std::uint32_t>& k = keys_[gi];
         const std::uint32_t top = *std::max_element(k.begin(), k.end());
         const bool descending = groups_[gi].order == Order::Descending;
         auto slot = [&](size_t row) { return descending ? top - k[row] : k[row]; };
         std::vector<size_t> start(static_cast<size_t>(top) + 2, 0);
-        for (const size_t row : order_) ++start[slot(row) + 1];
+        for (const std::uint32_t row : order_) ++start[slot(row) + 1];
         std::partial_sum(start.begin(), start.end(), start.begin());
-        for (const size_t row : order_) next[start[slot(row)]++] = row;
+        for (const std::uint32_t row : order_) next[start[slot(row)]++] = row;
         order_.swap(next);
     }
 }
