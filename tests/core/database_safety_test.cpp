@@ -414,18 +414,13 @@ TEST_F(DatabaseSafety, AWriteRefusedForWantOfRoomNamesTheDiskAtEveryRoom) {
     EXPECT_GT(wrote, 0) << "the disk never had room enough";
 }
 
-// A database made again (the demo shop with --force) while programs start on
-// it. A start that comes between the check that nobody uses the database and
-// its replacement either waits for the replacement or says plainly that it
-// could not open; no start reads a damaged database, and no row a start says
-// it wrote is lost. Each start is a process of its own, driven step by step.
-TEST_F(DatabaseSafety, AReplacementRacedAgainstStartsDamagesAndLosesNothing) {
-    Build(2);
-    // A program's start: opens the database, writes one row, closes, each when told.
-    auto start = [this](fixtures::ChildSteps& steps) {
+// A program's start on the shop file named: opens the database, writes one
+// row, closes, each when told.
+const fixtures::ChildRole kStarting(
+    "core.StartOnShop", [](fixtures::ChildSteps& steps, const fixtures::ChildArgs& args) {
         sql::ConnectionProperties p = Props("Shop");
         p.ConnectionTimeout = 1;  // gives up soon where a replacement holds the database
-        sql::SqliteConnection c(p, file);
+        sql::SqliteConnection c(p, args.at(0));
         steps.Begin();
         c.Open();
         steps.End();
@@ -435,7 +430,15 @@ TEST_F(DatabaseSafety, AReplacementRacedAgainstStartsDamagesAndLosesNothing) {
         steps.Begin();
         c.Close();
         steps.End();
-    };
+    });
+
+// A database made again (the demo shop with --force) while programs start on
+// it. A start that comes between the check that nobody uses the database and
+// its replacement either waits for the replacement or says plainly that it
+// could not open; no start reads a damaged database, and no row a start says
+// it wrote is lost. Each start is a process of its own, driven step by step.
+TEST_F(DatabaseSafety, AReplacementRacedAgainstStartsDamagesAndLosesNothing) {
+    Build(2);
     auto plain = [](const std::string& why) {
         return why.find("malformed") == std::string::npos &&
                why.find("I/O error") == std::string::npos &&
@@ -443,7 +446,7 @@ TEST_F(DatabaseSafety, AReplacementRacedAgainstStartsDamagesAndLosesNothing) {
                 why.find("was replaced") != std::string::npos);
     };
     int written = 0;
-    fixtures::SteppedChild between(start);
+    fixtures::SteppedChild between(kStarting, {file});
     bool betweenOpen = false;
     std::string replaced;
     try {
@@ -470,7 +473,7 @@ TEST_F(DatabaseSafety, AReplacementRacedAgainstStartsDamagesAndLosesNothing) {
             EXPECT_TRUE(plain(between.Error())) << between.Error();
         }
     }
-    fixtures::SteppedChild after(start);
+    fixtures::SteppedChild after(kStarting, {file});
     ASSERT_TRUE(after.Step()) << after.Error();
     ASSERT_TRUE(after.Step()) << after.Error();
     ++written;
