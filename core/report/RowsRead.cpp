@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -85,7 +86,9 @@ std::shared_ptr<RowsRead> RowsRead::Start(std::shared_ptr<sql::Connection> reade
         try {
             r->read_ = std::make_shared<const sql::Recordset>(
                 fetch(*r->reader_, &r->rows_, &r->stop_, watch));
-            r->rows_ = r->read_->RecordCount();
+            // a run that counted its work before its rows goes on from
+            // there: the bar's count never goes back
+            r->rows_ = std::max<long long>(r->rows_.load(), r->read_->RecordCount());
         } catch (...) {
             if (!r->stop_) r->error_ = std::current_exception();
         }

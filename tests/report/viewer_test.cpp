@@ -1972,9 +1972,10 @@ const std::string kThreeThousandLines =
 
 // The bar over a run, looked at on each of its words: every pass has words
 // of its own, shown in one stretch, and the count under them only goes up.
-// The run is held before its query starts and again part way through its
-// rows, and the bar is looked at there: a read whose rows are then laid out,
-// and a work table filled (its rows counted) and then read.
+// The run is held before its query starts, part way through its rows and
+// once all its rows are in, and the bar is looked at there: a read whose
+// rows are then laid out, and a work table filled (its rows counted) and
+// then read.
 TEST_F(ShowReportTest, EachPassHasItsOwnWordsAndItsCountOnlyGoesUp) {
     struct Case {
         const char* what;
@@ -1984,6 +1985,9 @@ TEST_F(ShowReportTest, EachPassHasItsOwnWordsAndItsCountOnlyGoesUp) {
          {Case{"rows read, then laid out", false}, Case{"a work table filled, then read", true}}) {
         SCOPED_TRACE(c.what);
         Holds holds;
+        HoldWork allIn([&holds](HoldWork::Work work, const std::atomic<bool>&) {
+            if (work == HoldWork::Work::Read) holds.Hold();
+        });
         ReportViewer viewer;
         viewer.SetBackgroundFrom(1000);
         viewer.SetCountSlices(20, 20);
@@ -2041,7 +2045,7 @@ TEST_F(ShowReportTest, EachPassHasItsOwnWordsAndItsCountOnlyGoesUp) {
             return true;
         });
         // the bar looked at at each hold, then the run let past it
-        for (int hold = 1; hold <= 2; ++hold) {
+        for (int hold = 1; hold <= 3; ++hold) {
             ASSERT_TRUE(fixtures::WaitUntil([&] { return holds.Reached() == hold; }, 60000));
             const int before = told.count();
             ASSERT_TRUE(fixtures::WaitUntil([&] { return told.count() > before; }, 60000));
