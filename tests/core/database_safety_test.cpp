@@ -416,21 +416,21 @@ TEST_F(DatabaseSafety, AWriteRefusedForWantOfRoomNamesTheDiskAtEveryRoom) {
 
 // A program's start on the shop file named: opens the database, writes one
 // row, closes, each when told.
-const fixtures::ChildRole kStarting(
-    "core.StartOnShop", [](fixtures::ChildSteps& steps, const fixtures::ChildArgs& args) {
-        sql::ConnectionProperties p = Props("Shop");
-        p.ConnectionTimeout = 1;  // gives up soon where a replacement holds the database
-        sql::SqliteConnection c(p, args.at(0));
-        steps.Begin();
-        c.Open();
-        steps.End();
-        steps.Begin();
-        c.Execute("insert into T values (100)");
-        steps.End();
-        steps.Begin();
-        c.Close();
-        steps.End();
-    });
+const fixtures::ChildRole kStarting("core.StartOnShop", [](fixtures::ChildSteps& steps,
+                                                           const fixtures::ChildArgs& args) {
+    sql::ConnectionProperties p = Props("Shop");
+    p.ConnectionTimeout = 1;  // gives up soon where a replacement holds the database
+    sql::SqliteConnection c(p, args.at(0));
+    steps.Begin();
+    c.Open();
+    steps.End();
+    steps.Begin();
+    c.Execute("insert into T values (100)");
+    steps.End();
+    steps.Begin();
+    c.Close();
+    steps.End();
+});
 
 // A database made again (the demo shop with --force) while programs start on
 // it. A start that comes between the check that nobody uses the database and

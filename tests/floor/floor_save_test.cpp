@@ -452,19 +452,19 @@ rules::floor::FloorDocument KilledSaveVersion(int i) {
 
 // The child's role: saves in steps on the shop file named first, from the
 // save numbered second on.
-const fixtures::ChildRole kSavingFloor(
-    "floor.SaveInSteps", [](fixtures::ChildSteps& steps, const fixtures::ChildArgs& args) {
-        sql::ConnectionProperties p;
-        p.DataSource = "localhost";
-        p.InitialCatalog = "kill";
-        sql::SqliteConnection c(p, args.at(0), false);
-        c.Open();
-        for (int i = std::stoi(args.at(1));; ++i) {
-            steps.Begin();
-            rules::floor::Save(c, KilledSaveVersion(i));
-            steps.End();
-        }
-    });
+const fixtures::ChildRole kSavingFloor("floor.SaveInSteps", [](fixtures::ChildSteps& steps,
+                                                               const fixtures::ChildArgs& args) {
+    sql::ConnectionProperties p;
+    p.DataSource = "localhost";
+    p.InitialCatalog = "kill";
+    sql::SqliteConnection c(p, args.at(0), false);
+    c.Open();
+    for (int i = std::stoi(args.at(1));; ++i) {
+        steps.Begin();
+        rules::floor::Save(c, KilledSaveVersion(i));
+        steps.End();
+    }
+});
 
 // A save process killed at any moment leaves the document's previous version
 // or its new one, each with its ledger rows; before the first commit, none.

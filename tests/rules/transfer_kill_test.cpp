@@ -58,19 +58,19 @@ void InOneStep(fixtures::ChildSteps& steps, const fixtures::ChildArgs& args,
     steps.End();
 }
 
-const fixtures::ChildRole kPosting(
-    "rules.PostBills", [](fixtures::ChildSteps& steps, const fixtures::ChildArgs& args) {
-        InOneStep(steps, args, [](core::Session& s) {
-            rules::day_closing::PostBills(*s.MainConnection, *fixtures::CountersOf(s), "12", kDay);
-        });
+const fixtures::ChildRole kPosting("rules.PostBills", [](fixtures::ChildSteps& steps,
+                                                         const fixtures::ChildArgs& args) {
+    InOneStep(steps, args, [](core::Session& s) {
+        rules::day_closing::PostBills(*s.MainConnection, *fixtures::CountersOf(s), "12", kDay);
     });
+});
 
-const fixtures::ChildRole kClearing(
-    "rules.ClearBills", [](fixtures::ChildSteps& steps, const fixtures::ChildArgs& args) {
-        InOneStep(steps, args, [](core::Session& s) {
-            rules::day_closing::ClearBills(*s.MainConnection, *fixtures::CountersOf(s), "12", kDay);
-        });
+const fixtures::ChildRole kClearing("rules.ClearBills", [](fixtures::ChildSteps& steps,
+                                                           const fixtures::ChildArgs& args) {
+    InOneStep(steps, args, [](core::Session& s) {
+        rules::day_closing::ClearBills(*s.MainConnection, *fixtures::CountersOf(s), "12", kDay);
     });
+});
 
 const fixtures::ChildRole kUnpostingAndPosting(
     "rules.UnpostShiftAndPost", [](fixtures::ChildSteps& steps, const fixtures::ChildArgs& args) {
@@ -204,9 +204,8 @@ class TransferKillTest : public dayclosingtest::PostShop {
     // it. `before` prepares each round. A kill that lands after the work has
     // ended proves nothing, so rounds go on (earlier in the work each time)
     // until some kill has left bills to the next run.
-    void KillRounds(const fixtures::ChildRole& work,
-                    const std::function<void()>& before, bool cleared,
-                    const std::function<void()>& finish) {
+    void KillRounds(const fixtures::ChildRole& work, const std::function<void()>& before,
+                    bool cleared, const std::function<void()>& finish) {
         std::mt19937 random(37);
         long long whole = 0;  // a whole run, measured by the first round
         int unfinished = 0;   // kills that left bills to the next run

@@ -21,17 +21,17 @@
 namespace {
 
 // Another program's save on the shop file named: a row of its own, in a step.
-const fixtures::ChildRole kSavingARow(
-    "sql.SaveARow", [](fixtures::ChildSteps& steps, const fixtures::ChildArgs& args) {
-        steps.Begin();
-        sql::ConnectionProperties p;
-        p.InitialCatalog = "shop";
-        sql::SqliteConnection c(p, args.at(0));
-        c.Open();
-        c.Execute("insert into Saves (Who) values (N'\u0627\u0644\u0646\u0648\u0631')");
-        c.Close();
-        steps.End();
-    });
+const fixtures::ChildRole kSavingARow("sql.SaveARow", [](fixtures::ChildSteps& steps,
+                                                         const fixtures::ChildArgs& args) {
+    steps.Begin();
+    sql::ConnectionProperties p;
+    p.InitialCatalog = "shop";
+    sql::SqliteConnection c(p, args.at(0));
+    c.Open();
+    c.Execute("insert into Saves (Who) values (N'\u0627\u0644\u0646\u0648\u0631')");
+    c.Close();
+    steps.End();
+});
 
 // Holds one of SQLite's own locks on a thread of its own until let go.
 class HeldSqliteLock {

@@ -326,30 +326,30 @@ TEST_F(DepartmentViewTest, LeavesOutDeletedBillsAndGroupsByProfit) {
 // One computer's start on the shop whose data folder is named: gets ready,
 // then starts when told; fails with what the start said when it does not
 // reach the log-on.
-const fixtures::ChildRole kStarting(
-    "startup.StartOnShop", [](fixtures::ChildSteps& steps, const fixtures::ChildArgs& args) {
-        core::Settings settings = core::Settings::Defaults(args.at(0));
-        settings.Set("Computer/Name", "OFFICE0");
-        core::Session session;
-        fixtures::ScriptedPrompt prompt;
-        session.prompt = &prompt;
-        settings.ApplyTo(session);
-        fixtures::EndProgramRecorder ending;
-        st::StartHooks hooks;
-        bool logOn = false;
-        hooks.showLogOn = [&](core::Session&) { logOn = true; };
-        steps.Begin();
-        steps.End();  // ready
-        steps.Begin();
-        const st::StartOutcome outcome = st::Main(session, settings, hooks);
-        if (outcome != st::StartOutcome::LogOnShown || !logOn) {
-            std::string said = "a start did not reach the log-on:";
-            for (const auto& shown : prompt.shown) said += " " + shown.text;
-            steps.Fail(said);
-        }
-        session.MainConnection.reset();
-        steps.End();
-    });
+const fixtures::ChildRole kStarting("startup.StartOnShop", [](fixtures::ChildSteps& steps,
+                                                              const fixtures::ChildArgs& args) {
+    core::Settings settings = core::Settings::Defaults(args.at(0));
+    settings.Set("Computer/Name", "OFFICE0");
+    core::Session session;
+    fixtures::ScriptedPrompt prompt;
+    session.prompt = &prompt;
+    settings.ApplyTo(session);
+    fixtures::EndProgramRecorder ending;
+    st::StartHooks hooks;
+    bool logOn = false;
+    hooks.showLogOn = [&](core::Session&) { logOn = true; };
+    steps.Begin();
+    steps.End();  // ready
+    steps.Begin();
+    const st::StartOutcome outcome = st::Main(session, settings, hooks);
+    if (outcome != st::StartOutcome::LogOnShown || !logOn) {
+        std::string said = "a start did not reach the log-on:";
+        for (const auto& shown : prompt.shown) said += " " + shown.text;
+        steps.Fail(said);
+    }
+    session.MainConnection.reset();
+    steps.End();
+});
 
 // Six computers started at the same moment on one shop, in three rounds: every
 // start reaches the log-on. Each child opens the shop on its own and waits
