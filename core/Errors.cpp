@@ -9,4 +9,14 @@ std::string DescribeError(const std::exception& e) {
     return e.what();
 }
 
+std::string DescribeError(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& error) {
+        return DescribeError(error);
+    } catch (...) {
+        return "an unknown error";
+    }
+}
+
 }  // namespace core

@@ -26,6 +26,11 @@ void Tell(Session& s, const std::string& text) {
     p.Message(text, ui::Buttons::Ok, ui::Icon::Information);
 }
 
+// The same words whether the query failed at once or in the background.
+void TellQueryFailed(Session& s, const std::string& what, const std::string& why) {
+    Tell(s, what + " cannot be shown: its query failed (" + why + ").");
+}
+
 // The design of the run, its saved data discarded; null when that failed
 // (told).
 std::shared_ptr<report::Design> DesignOf(Session& s, const ReportRun& run) {
@@ -115,6 +120,10 @@ bool ShowRead(Session& s, const ReportRun& run, const std::shared_ptr<report::De
                 if (std::string notice = looks->End(); !notice.empty()) design->SetNotice(notice);
             return true;
         };
+        // said as a query that fails at once is
+        request.failed = [&s, what = run.what](const std::exception_ptr& error) {
+            TellQueryFailed(s, what, DescribeError(error));
+        };
         request.texts = run.texts;
         request.options = options;
         report::Show(s, std::move(request));
@@ -145,7 +154,7 @@ bool ReadQuery(Session& s, const ReportRun& run, const std::shared_ptr<report::D
         else if (read->DoneAtOnce())
             s.SharedRs = *read->Rows();
     } catch (const std::exception& e) {
-        Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");
+        TellQueryFailed(s, run.what, DescribeError(e));
         return false;
     }
     return ShowRead(s, run, design, std::move(read), run.looks, {}, false);
@@ -162,7 +171,7 @@ bool MakeRows(Session& s, const ReportRun& run, const std::shared_ptr<report::De
         else if (read->DoneAtOnce())
             s.SharedRs = *read->Rows();
     } catch (const std::exception& e) {
-        Tell(s, run.what + " cannot be shown: its query failed (" + DescribeError(e) + ").");
+        TellQueryFailed(s, run.what, DescribeError(e));
         return false;
     }
     // SqlText changes once the rows are in: a run stopped part way leaves

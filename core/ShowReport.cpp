@@ -5,10 +5,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/Errors.h"
 #include "core/Session.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/sql/Connection.h"
+#include "core/ui/Prompt.h"
 
 namespace report {
 
@@ -183,11 +185,18 @@ void Show(core::Session& s, ShowRequest r) {
             Present(s, design, r.texts, o, read);
     };
     // A read still under way: its rows to the design once in.
+    if (!r.failed)
+        r.failed = [&s](const std::exception_ptr& error) {
+            ui::Prompt& prompt = s.prompt ? *s.prompt : ui::DesktopPrompt();
+            prompt.Message(core::DescribeError(error), ui::Buttons::Ok, ui::Icon::Critical);
+        };
     auto whenRead = [&](std::shared_ptr<RowsRead> read) {
         shown([&s, design, read = std::move(read), accept = std::move(r.accept),
-               keepRows = o.keepRows, soFar = o.noticeSoFar](ReportViewer& viewer) mutable {
+               failed = std::move(r.failed), keepRows = o.keepRows,
+               soFar = o.noticeSoFar](ReportViewer& viewer) mutable {
             viewer.ViewRead(design, std::move(read),
-                            FeedWhenRead(s, design, std::move(accept), keepRows), soFar);
+                            FeedWhenRead(s, design, std::move(accept), keepRows), soFar,
+                            std::move(failed));
         });
     };
     if (r.read) {

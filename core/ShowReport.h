@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,6 +102,10 @@ struct ShowRequest {
     std::optional<sql::Recordset> rows;
     std::optional<std::string> query;
     std::function<bool(const sql::Recordset&)> accept;  // for rows read in the background
+    // A background read that fails is told here, as the site tells a read
+    // that fails at once; by default the error's text through the session's
+    // prompt.
+    std::function<void(const std::exception_ptr&)> failed;
     // A window with a viewer of its own (the day-closing window, the
     // goods-received checking window): the report goes there, and nothing is
     // brought forward. Null: the report window.

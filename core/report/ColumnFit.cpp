@@ -101,6 +101,14 @@ ColumnFit FitColumns(const ColumnNeeds& c, const TypeWidths& type) {
     return fit;
 }
 
+bool FiguresMeasured::NoWider(size_t col, double x) {
+    if (col >= positive_.size() || !std::isfinite(x)) return false;
+    double& most = x < 0 ? negative_[col] : positive_[col];
+    if (std::fabs(x) <= most) return true;
+    most = std::fabs(x);
+    return false;
+}
+
 std::vector<qreal> SpreadRoom(const ColumnNeeds& c, const TypeWidths& type,
                               const std::vector<qreal>& least, qreal scale) {
     const size_t n = c.need.size();

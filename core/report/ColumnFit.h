@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -107,6 +108,22 @@ void TextsWrapToTheirWords(const ColumnNeeds& c, const TypeWidths& type, ColumnF
 
 // The steps in order, up to the first that holds the table.
 ColumnFit FitColumns(const ColumnNeeds& c, const TypeWidths& type);
+
+// Which figures of a table's columns of figures need not be measured, the
+// digits being plain (each as wide as any other, kerning with no letter):
+// a figure whose size is no larger than that of a figure of the same sign
+// measured already in its column rounds to no more whole digits and
+// thousands marks, with the same decimals and sign, and so is no wider.
+class FiguresMeasured {
+  public:
+    explicit FiguresMeasured(size_t columns) : positive_(columns, -1), negative_(columns, -1) {}
+    // Whether figure x of column col is no wider than one measured; when it
+    // may be wider, it is counted as measured (the caller measures it).
+    bool NoWider(size_t col, double x);
+
+  private:
+    std::vector<double> positive_, negative_;  // the largest sizes measured, -1: none
+};
 
 // The columns' edges in type `scale` (the left edge of each and the right
 // edge of the last): each column its share, at least its widest text. What

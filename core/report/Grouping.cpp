@@ -40,10 +40,20 @@ Grouping::Grouping(const std::vector<Group>& groups, const std::vector<int>& fie
         std::map<SortKey, std::uint32_t> seen;
         std::vector<std::uint32_t>& k = keys_[gi];
         k.reserve(nrows);
+        // A row of the same value as the row before (a year's lines of one
+        // item, one after the other) takes its rank without a key made.
+        sql::Value before;
+        bool any = false;
         for (size_t r = 0; r < nrows; ++r) {
-            auto [it, added] = seen.emplace(MakeKey(rows.At(static_cast<int>(r), fields[gi])),
-                                            static_cast<std::uint32_t>(seen.size()));
+            sql::Value v = rows.At(static_cast<int>(r), fields[gi]);
+            if (any && v == before) {
+                k.push_back(k.back());
+                continue;
+            }
+            auto [it, added] = seen.emplace(MakeKey(v), static_cast<std::uint32_t>(seen.size()));
             k.push_back(it->second);
+            before = std::move(v);
+            any = true;
         }
         if (!original) {
             std::vector<std::uint32_t> rank(seen.size());
@@ -52,13 +62,29 @@ Grouping::Grouping(const std::vector<Group>& groups, const std::vector<int>& fie
             for (auto& v : k) v = rank[v];
         }
     }
-    std::iota(order_.begin(), order_.end(), 0);
+    std::iota(order_.begin(), order_.end(), 0u);
     if (!groups.empty() && nrows > 1) {
         bool sorted = true;
         for (size_t r = 1; r < nrows && sorted; ++r) sorted = CompareRows(r - 1, r) <= 0;
-        if (!sorted)
-            std::stable_sort(order_.begin(), order_.end(),
-                             [&](size_t a, size_t b) { return CompareRows(a, b) < 0; });
+        if (!sorted) SortByRanks();
+    }
+}
+
+// The rows in the order CompareRows gives, rows of equal ranks in the order
+// they came: one stable counting pass a level, innermost first (the ranks
+// of a level run from 0 to its number of values).
+void Grouping::SortByRanks() {
+    std::vector<std::uint32_t> next(order_.size());
+    for (size_t gi = keys_.size(); gi-- > 0;) {
+        const std::vector<std::uint32_t>& k = keys_[gi];
+        const std::uint32_t top = *std::max_element(k.begin(), k.end());
+        const bool descending = groups_[gi].order == Order::Descending;
+        auto slot = [&](size_t row) { return descending ? top - k[row] : k[row]; };
+        std::vector<size_t> start(static_cast<size_t>(top) + 2, 0);
+        for (const std::uint32_t row : order_) ++start[slot(row) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (const std::uint32_t row : order_) next[start[slot(row)]++] = row;
+        order_.swap(next);
     }
 }
 

@@ -39,7 +39,7 @@ class Grouping {
     Grouping(const std::vector<Group>& groups, const std::vector<int>& fields,
              const sql::Recordset& rows);
 
-    const std::vector<size_t>& Order() const { return order_; }
+    const std::vector<std::uint32_t>& Order() const { return order_; }
     size_t Levels() const { return keys_.size(); }
     // The outermost level whose group changes at the k-th row of the order:
     // 0 at the first row, Levels() when the row stays in the groups of the
@@ -48,13 +48,16 @@ class Grouping {
 
   private:
     int CompareRows(size_t a, size_t b) const;
+    void SortByRanks();
 
     const std::vector<Group>& groups_;
     // Each row's group value as its rank among the level's values (equal
     // values, equal ranks), level by level: the sort and the group breaks
     // compare them many times, and a rank takes four bytes a row.
     std::vector<std::vector<std::uint32_t>> keys_;
-    std::vector<size_t> order_;
+    // Four bytes a row: a long report's main table and subreport are laid
+    // out at once, each holding its order.
+    std::vector<std::uint32_t> order_;
 };
 
 }  // namespace report

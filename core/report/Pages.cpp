@@ -381,6 +381,9 @@ class Widest {
         for (int c = 32; c < 127; ++c) letter_[c] = fm_.horizontalAdvance(QChar(c));
         plainDigits_ = PlainDigits();
     }
+    // Whether every digit is as wide as any other and kerns with no ASCII
+    // letter: a figure's width is then the sum of its letters' widths.
+    bool DigitsPlain() const { return plainDigits_; }
     // The width of t where it may be wider than `widest`, else `widest`.
     qreal Max(const std::string& t, qreal widest) {
         qreal bound = 0;
@@ -531,14 +534,32 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
         Fonts fonts;
         for (const Line& l : b.head) measure(fonts, need, caption, l);
     }
+    auto plainDigits = [](Fonts& fonts, const QFont& font) {
+        return fonts.try_emplace({Style::Normal, font.bold()}, font).first->second.DigitsPlain();
+    };
     if (bodyScripts) bodyScripts->assign(b.body.size(), 0);
     // The body's lines set and measured: a long table's on several threads
     // at once, each over a run of its lines with fonts of its own, their
     // widest texts and scripts put together after.
+    // A detail line's figure no wider than one its column has measured
+    // already is not set (FiguresMeasured), where the detail lines' digits
+    // are plain: a year of bill lines has four figures a line.
+    std::vector<bool> figure(n, false);
+    if (const auto& d = b.body.Details())
+        for (size_t k = 0; k < n && k < d->cols.size(); ++k) {
+            const DetailSource::Col& c = d->cols[k];
+            figure[k] = c.field >= 0 && c.datePattern.empty() && c.number.decimals >= 0 &&
+                        !c.blankZero && !c.suppressRepeats;
+        }
+    Line detail;
+    detail.kind = LineKind::Detail;
+    const QFont detailFont = FontFor(detail);
     struct Run {
         Fonts fonts;
         std::vector<qreal> need, caption;
         ScriptIds ids;
+        bool plain = false;
+        FiguresMeasured figures{0};
     };
     const size_t lines = b.body.size();
     std::vector<Run> runs(PartsOf(lines));
@@ -547,8 +568,15 @@ Edges ColumnEdges(const Block& b, qreal avail, std::vector<std::uint16_t>* bodyS
         if (run.need.empty()) {
             run.need.assign(n, 0);
             run.caption.assign(n, 0);
+            run.figures = FiguresMeasured(n);
+            run.plain = plainDigits(run.fonts, detailFont);
         }
-        const Line l = b.body[i];
+        const Line l = !run.plain || !b.body.IsDetail(i)
+                           ? b.body[i]
+                           : b.body.At(i, [&](size_t k, const sql::Value& v) {
+                                 return k < n && figure[k] && v.IsNumber() &&
+                                        run.figures.NoWider(k, v.Number());
+                             });
         measure(run.fonts, run.need, run.caption, l);
         if (bodyScripts) (*bodyScripts)[i] = run.ids.Of(ScriptsOf(l));
     });

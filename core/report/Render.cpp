@@ -4,9 +4,12 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "core/report/Grouping.h"
@@ -95,11 +98,19 @@ class Layouter {
             CrossTabs(Place::ReportHeader);
             Subreports(Place::ReportHeader);
         }
+        // Laid out off the window's thread (a long report), the footer's
+        // subreports are laid out beside the main table, each on a thread of
+        // its own: each goes through every row, and none needs another's
+        // lines.
+        Beside beside;
+        if (watch_ && !d_.IsSectionSuppressed("ReportFooter"))
+            for (const auto& s : d_.Subreports())
+                if (Laid(s, Place::ReportFooter)) beside.Start(&s, *s.design, depth_ + 1, watch_);
         MainTable();
         if (!d_.IsSectionSuppressed("ReportFooter")) {
             Texts(Place::ReportFooter, LineKind::Text);
             CrossTabs(Place::ReportFooter);
-            Subreports(Place::ReportFooter);
+            Subreports(Place::ReportFooter, &beside);
         }
     }
 
@@ -140,9 +151,60 @@ class Layouter {
         }
     }
 
-    void Subreports(Place place) {
+    bool Laid(const Subreport& s, Place place) const {
+        return s.place == place && !d_.IsSuppressed(s.name) && s.design;
+    }
+
+    // Subreports laid out on threads of their own while the main table is:
+    // each into a layout of its own, joined (and its failure rethrown) where
+    // it prints. Whatever happens meanwhile, every thread has ended before
+    // the layout does.
+    class Beside {
+      public:
+        Beside() = default;
+        Beside(const Beside&) = delete;
+        Beside& operator=(const Beside&) = delete;
+        ~Beside() {
+            for (auto& [s, part] : parts_)
+                if (part->thread.joinable()) part->thread.join();
+        }
+        void Start(const Subreport* s, const Design& d, int depth, LayWatch* watch) {
+            auto part = std::make_unique<Part>();
+            Part* p = part.get();
+            p->thread = std::thread([p, &d, depth, watch] {
+                try {
+                    Layouter(d, depth, p->laid, watch).Run();
+                } catch (...) {
+                    p->error = std::current_exception();
+                }
+            });
+            parts_.emplace_back(s, std::move(part));
+        }
+        // The blocks of s, once laid; false when s was not started here.
+        bool Take(const Subreport* s, std::vector<Block>& into) {
+            for (auto& [started, part] : parts_) {
+                if (started != s) continue;
+                if (part->thread.joinable()) part->thread.join();
+                if (part->error) std::rethrow_exception(part->error);
+                for (Block& b : part->laid.blocks) into.push_back(std::move(b));
+                part->laid.blocks.clear();
+                return true;
+            }
+            return false;
+        }
+
+      private:
+        struct Part {
+            std::thread thread;
+            Layout laid;
+            std::exception_ptr error;
+        };
+        std::vector<std::pair<const Subreport*, std::unique_ptr<Part>>> parts_;
+    };
+    void Subreports(Place place, Beside* beside = nullptr) {
         for (const auto& s : d_.Subreports()) {
-            if (s.place != place || d_.IsSuppressed(s.name) || !s.design) continue;
+            if (!Laid(s, place)) continue;
+            if (beside && beside->Take(&s, out_.blocks)) continue;
             Layouter(*s.design, depth_ + 1, out_, watch_).Run();
         }
     }
@@ -551,16 +613,18 @@ const char* AlignAttr(Align a) {
 
 }  // namespace
 
-Line DetailSource::Detail(long long row, long long previous, bool newPage) const {
+Line DetailSource::Detail(long long row, long long previous, bool newPage,
+                          const Unset& unset) const {
     Line l;
     l.kind = LineKind::Detail;
     l.newPage = newPage;
     l.cells.reserve(cols.size());
-    for (const Col& c : cols) {
+    for (size_t k = 0; k < cols.size(); ++k) {
+        const Col& c = cols[k];
         std::string text;
         if (c.field >= 0) {
             const sql::Value v = rows.At(static_cast<int>(row), c.field);
-            if (!(c.blankZero && v.IsNumber() && v.Number() == 0) &&
+            if (!(unset && unset(k, v)) && !(c.blankZero && v.IsNumber() && v.Number() == 0) &&
                 !(c.suppressRepeats && previous >= 0 &&
                   CompareValues(v, rows.At(static_cast<int>(previous), c.field)) == 0))
                 text = FormatValue(v, c.number, c.datePattern);
@@ -570,12 +634,12 @@ Line DetailSource::Detail(long long row, long long previous, bool newPage) const
     return l;
 }
 
-Line Body::operator[](size_t i) const {
+Line Body::At(size_t i, const DetailSource::Unset& unset) const {
     const Entry& e = entries_[i];
     if (e.previous == kHeld) return held_[e.row];
     const std::uint32_t before = e.previous & 0x7FFFFFFFu;
     return details_->Detail(e.row, static_cast<long long>(before) - 1,
-                            (e.previous & 0x80000000u) != 0);
+                            (e.previous & 0x80000000u) != 0, unset);
 }
 
 bool Body::NewPage(size_t i) const {

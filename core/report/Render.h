@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,9 +59,12 @@ struct DetailSource {
     sql::Recordset rows;
     std::vector<Col> cols;
 
+    // Columns a caller has no use for: given a column's index and its value,
+    // true leaves the cell blank, its text not set.
+    using Unset = std::function<bool(size_t col, const sql::Value& v)>;
     // The detail line of `row`; `previous`: the row before it in its run
     // (which a column that blanks repeats compares with), or -1.
-    Line Detail(long long row, long long previous, bool newPage) const;
+    Line Detail(long long row, long long previous, bool newPage, const Unset& unset = {}) const;
 };
 
 // The lines of a table's body in printing order: group headings, footers and
@@ -70,7 +74,9 @@ class Body {
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     // Line i, set from its row when it is a detail line.
-    Line operator[](size_t i) const;
+    Line operator[](size_t i) const { return At(i); }
+    // The same, the cells `unset` picks out of a detail line left blank.
+    Line At(size_t i, const DetailSource::Unset& unset = {}) const;
     // Whether line i is a detail line, and which row it prints.
     bool IsDetail(size_t i) const { return entries_[i].previous != kHeld; }
     long long RowOf(size_t i) const { return IsDetail(i) ? entries_[i].row : -1; }

@@ -239,6 +239,7 @@ void ReportViewer::StopWork() {
         held.push_back(std::move(read_));
     }
     feed_ = nullptr;
+    failed_ = nullptr;
     noticeSoFar_ = nullptr;
     reading_.reset();
     if (job_) {
@@ -383,7 +384,8 @@ const char* const ReportViewer::kFirstLook =
     "pages follow.";
 
 void ReportViewer::ViewRead(std::shared_ptr<Design> design, std::shared_ptr<RowsRead> read,
-                            RowsFeed feed, std::function<std::string()> noticeSoFar) {
+                            RowsFeed feed, std::function<std::string()> noticeSoFar,
+                            ReadFailed failed) {
     StopFollow("another report was run in the report window");
     whenCancelled_ = nullptr;
     if (doing_.PrintAsked()) StopOutput("the report was run again");
@@ -394,6 +396,7 @@ void ReportViewer::ViewRead(std::shared_ptr<Design> design, std::shared_ptr<Rows
     firstTried_ = false;
     read_ = std::move(read);
     feed_ = std::move(feed);
+    failed_ = std::move(failed);
     noticeSoFar_ = std::move(noticeSoFar);
     reading_ = std::move(design);
     SetState(State::Reading);
@@ -467,17 +470,22 @@ void ReportViewer::ReadDone() {
     read_.reset();
     RowsFeed give = std::move(feed_);
     feed_ = nullptr;
+    ReadFailed failed = std::move(failed_);
+    failed_ = nullptr;
     noticeSoFar_ = nullptr;
     std::shared_ptr<Design> shown = std::move(reading_);
     reading_.reset();
     std::shared_ptr<const sql::Recordset> rows;
     QString why;
+    std::exception_ptr error;
     try {
         rows = read->Rows();
     } catch (const std::exception& e) {
         why = QString::fromStdString(e.what());
+        error = std::current_exception();
     } catch (...) {
         why = "The report's rows could not be read.";
+        error = std::current_exception();
     }
     read.reset();
     // the feed may ask the operator (an empty report is said): the window's
@@ -493,7 +501,12 @@ void ReportViewer::ReadDone() {
         Clear();
         SetState(State::Empty);
         if (doing_.PrintAsked()) StopOutput("the report has nothing to print");
-        if (!why.isEmpty() && !Warn(why)) return;
+        if (error && failed) {
+            failed(error);
+            if (!self) return;
+        } else if (!why.isEmpty() && !Warn(why)) {
+            return;
+        }
         emit Cancelled();
         return;
     }

@@ -104,9 +104,13 @@ class ReportViewer : public QWidget {
     // plainly that it is one, and carries the design's line above the sheet
     // (Design::Notice), or the one `noticeSoFar` gives as far as it can be
     // told yet.
+    // `failed`, when given, says why a read failed in the caller's own words
+    // and through its prompt, as it says it when the read fails at once;
+    // without it the viewer says so in a box of its own.
     using RowsFeed = std::function<bool(const std::shared_ptr<const sql::Recordset>& rows)>;
+    using ReadFailed = std::function<void(const std::exception_ptr& error)>;
     void ViewRead(std::shared_ptr<Design> design, std::shared_ptr<RowsRead> read, RowsFeed feed,
-                  std::function<std::string()> noticeSoFar = {});
+                  std::function<std::string()> noticeSoFar = {}, ReadFailed failed = {});
     // The line a first look at page 1 starts with.
     static const char* const kFirstLook;
 
@@ -342,6 +346,7 @@ class ReportViewer : public QWidget {
     std::shared_ptr<Job> job_;        // a report being laid out off the thread
     std::shared_ptr<RowsRead> read_;  // its rows being read off the thread
     RowsFeed feed_;
+    ReadFailed failed_;
     std::function<std::string()> noticeSoFar_;
     std::shared_ptr<Design> reading_;  // the design whose rows are being read
     bool firstTried_ = false;          // a first look at page 1 was tried this read

@@ -19,6 +19,7 @@
 
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
+#include "core/report/RowsRead.h"
 #include "core/report/frmPrint.h"
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
@@ -335,7 +336,13 @@ TEST_F(SaleReportsWindowTest, AFailingStatementIsToldAndTheWindowGoesOn) {
     Main().Execute("drop table BillDetail");
     Main().Execute("create view BillDetail as select 1 as Nothing");
     prompt.shown.clear();
-    Print(" Sale Report ");
+    {
+        // a read that fails before the window's short wait is over leaves
+        // the sheet as it was (one that fails later has cleared it for its
+        // bar): held to that, however busy the machine
+        report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
+        Print(" Sale Report ");
+    }
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_NE(prompt.shown[0].text.find("BillDetail"), std::string::npos) << prompt.shown[0].text;
     EXPECT_EQ(Shown(), before);  // the sheet keeps its last report
@@ -433,7 +440,11 @@ TEST_F(SaleReportsWindowTest, AFailingCrossReportIsToldAndKeepsTheLastReport) {
     // the report reads the bill lines, their items and the departments
     Main().Execute("drop table Department");
     prompt.shown.clear();
-    Print(" Day Wise Sale Cross Report ");
+    {
+        // as above: a read that fails within the window's short wait
+        report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
+        Print(" Day Wise Sale Cross Report ");
+    }
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_NE(prompt.shown[0].text.find("Department"), std::string::npos) << prompt.shown[0].text;
     EXPECT_EQ(Shown(), before);

@@ -19,6 +19,7 @@
 #include "fixtures/ListsIn.h"
 #include "fixtures/PdfText.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "floor/FloorOpen.h"
 #include "rules/StockLedger.h"
 #include "tests/fixtures/Waits.h"
@@ -580,7 +581,10 @@ TEST_F(FloorPrintTest, NothingPrintableSaysSoAfterTheCheck) {
     prompt.Clear();
     w->txtError.SetText("stale");
     w->BtnPrint_Click();
-    EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+    // the lines are read off the window's thread: on a busy machine it is
+    // said once they are in
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return prompt.Count() > 0; }));
+    EXPECT_TRUE(fixtures::NoReportWindowLeft(*session.reports));
     ASSERT_EQ(prompt.Count(), 1);
     EXPECT_EQ(prompt.Last().text,
               "Document 7000001 has nothing to print: it has no line with both a cost and a "

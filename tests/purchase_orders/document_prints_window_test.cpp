@@ -344,11 +344,7 @@ TEST_F(DocumentPrintsTest, NothingPrintableIsSaidAndLeavesNoReportWindow) {
         EXPECT_EQ(prompt.Count(), 1);
         EXPECT_EQ(prompt.Last().text, c.said);
         // The report window that showed the bar is gone once it was said.
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+        EXPECT_TRUE(fixtures::NoReportWindowLeft(*session.reports));
     }
 }
 

@@ -209,7 +209,10 @@ TEST_F(OrderPrintTest, NothingPrintableIsSaid) {
         prompt.Clear();
         w->PoNo.SetText(c.number);
         w->BtnPrint_Click();
-        EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+        // the lines are read off the window's thread: on a busy machine it
+        // is said once they are in
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return prompt.Count() > 0; }));
+        EXPECT_TRUE(fixtures::NoReportWindowLeft(*session.reports));
         ASSERT_EQ(prompt.Count(), 1);
         EXPECT_NE(prompt.Last().text.find(c.said), std::string::npos) << prompt.Last().text;
     }

@@ -290,6 +290,92 @@ TEST_F(SaleStockPageTest, TheBillProfitReportSumsThePeriodsLinesOfEveryType) {
                        "Grand Total |  | 14.500 | 88.00 | 93.50 | 5.50"}));
 }
 
+// A year of bill lines is laid out off the window's thread, the
+// subreport's lines on a thread of their own beside the main table's
+// department lines: the report so laid prints what the report laid out
+// here prints, line for line, figures and all. Three departments of equal
+// profit (one named in Arabic, which sorts after the Latin names), several
+// lines a department and day, days 5, 7 and 12 of March.
+TEST_F(SaleStockPageTest, TheBillProfitReportLaidOffTheWindowsThreadIsTheOneLaidHere) {
+    const std::string vegetables = "\u062e\u0636\u0631\u0648\u0627\u062a";
+    const std::string tomato = "\u0637\u0645\u0627\u0637\u0645";
+    const std::string potato = "\u0628\u0637\u0627\u0637\u0633";
+    fixtures::Shop(*db)
+        .AddDepartment({.id = 3, .name = vegetables, .types = 1, .margin = 10})
+        .AddCategory(1, "Fresh", 3)
+        .AddSection(3, 1, 1, "Loose");
+    AddItem(1003, tomato, 2, 3);
+    AddItem(1004, "Sugar", 5, 6);
+    AddItem(1005, "Yoghurt", 3, 4);
+    AddItem(1006, potato, 1, 2);
+    Exec("update ITEMS set DepartmentID=2 where BARCODE=1005");
+    Exec("update ITEMS set DepartmentID=3 where BARCODE in (1003, 1006)");
+    struct Line {
+        int bill;
+        const char* day;
+        long long barcode;
+        double qty, price, cost;
+    };
+    const Line lines[] = {
+        {31, "2011-03-05", 1001, 1, 10, 8},  // Grocery: cost 8, sale 10, profit 2
+        {31, "2011-03-05", 1004, 2, 6, 5},   // 10, 12, 2
+        {32, "2011-03-12", 1001, 1, 10, 8},  // 8, 10, 2
+        {33, "2011-03-07", 1002, 3, 5, 4},   // Dairy: 12, 15, 3
+        {33, "2011-03-07", 1005, 1, 4, 3},   // 3, 4, 1
+        {34, "2011-03-12", 1002, 2, 5, 4},   // 8, 10, 2
+        {35, "2011-03-05", 1003, 2, 3, 2},   // vegetables: 4, 6, 2
+        {35, "2011-03-05", 1006, 1, 2, 1},   // 1, 2, 1
+        {36, "2011-03-07", 1003, 3, 3, 2},   // 6, 9, 3
+    };
+    for (const Line& l : lines)
+        Exec(
+            "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, "
+            "Types, UserID, shiftid, CounterID, Post, iDiscount) values ('" +
+            std::string(l.day) + "', " + std::to_string(l.bill) + ", " + std::to_string(l.barcode) +
+            ", " + sql::NumberLiteral(l.qty) + ", " + sql::NumberLiteral(l.price) + ", " +
+            sql::NumberLiteral(l.cost) + ", '0', 1, 2, 1, 1, 0, 0)");
+    w->FDate.SetValue(QDate(2011, 3, 1));
+    w->TDate.SetValue(QDate(2011, 3, 12));
+    const Strings expected = {"Bill Detail Report (Profit)",
+                              "Date | Bar Code | Description | Qty | Cost | Sale | Profit",
+                              "Department Dairy |  |  | 6.000 | 23.00 | 29.00 | 6.00",
+                              "Department Grocery |  |  | 4.000 | 26.00 | 32.00 | 6.00",
+                              "Department " + vegetables + " |  |  | 6.000 | 11.00 | 17.00 | 6.00",
+                              "Grand Total |  |  | 16.000 | 60.00 | 78.00 | 18.00",
+                              "Item Profit",
+                              "Bar Code | Description | Qty | Cost | Sale | Profit",
+                              "Department: Dairy",
+                              "1002 | Milk | 3.000 | 12.00 | 15.00 | 3.00",
+                              "1002 | Milk | 2.000 | 8.00 | 10.00 | 2.00",
+                              "1005 | Yoghurt | 1.000 | 3.00 | 4.00 | 1.00",
+                              "Total Dairy |  | 6.000 | 23.00 | 29.00 | 6.00",
+                              "Department: Grocery",
+                              "1001 | Rice | 1.000 | 8.00 | 10.00 | 2.00",
+                              "1001 | Rice | 1.000 | 8.00 | 10.00 | 2.00",
+                              "1004 | Sugar | 2.000 | 10.00 | 12.00 | 2.00",
+                              "Total Grocery |  | 4.000 | 26.00 | 32.00 | 6.00",
+                              "Department: " + vegetables,
+                              "1003 | " + tomato + " | 2.000 | 4.00 | 6.00 | 2.00",
+                              "1003 | " + tomato + " | 3.000 | 6.00 | 9.00 | 3.00",
+                              "1006 | " + potato + " | 1.000 | 1.00 | 2.00 | 1.00",
+                              "Total " + vegetables + " |  | 6.000 | 11.00 | 17.00 | 6.00",
+                              "Grand Total |  | 16.000 | 60.00 | 78.00 | 18.00"};
+    auto shown = [&] {
+        Choose(w->dbSaleReport, "Bill Detail Report (Profit)");
+        EXPECT_EQ(prompt.Count(), 0);
+        report::frmPrint* v = session.reports->OpenViewer();
+        EXPECT_TRUE(fixtures::WaitUntil([&] { return v->CRV->Counted(); }));
+        // the margins are written once the report is on screen
+        EXPECT_TRUE(fixtures::WaitUntil([&] { return !v->CRV->Following(); }));
+        return fixtures::ShownLinesOf(*v->CRV);
+    };
+    const Strings here = shown();
+    EXPECT_EQ(here, expected);
+    // every report from one row on is laid out off the window's thread
+    session.reports->OpenViewer()->CRV->SetBackgroundFrom(1);
+    EXPECT_EQ(shown(), here);
+}
+
 TEST_F(SaleStockPageTest, TheDepartmentProfitReportRunsFromItsHandler) {
     // Both items were bought; Rice was sold in the period (5 July), Milk
     // only after it (8 July).

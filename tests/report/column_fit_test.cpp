@@ -4,6 +4,8 @@
 // s), and an average letter is 5 pixels wide.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -246,3 +248,34 @@ TEST(ColumnFitRoom, RoomBeyondTheWidestTextGoesFirstThenTheTextsThatWrap) {
 }
 
 }  // namespace column_fit_test
+
+// Figures set in plain digits: one needs no measuring only when a figure of
+// the same sign and no smaller size was measured before it in its column.
+TEST(FiguresMeasured, OnlyAFigureNoLargerThanOneOfItsSignMeasuredIsLeftOut) {
+    struct Step {
+        size_t col;
+        double x;
+        bool noWider;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Step steps[] = {
+        {0, 1234.5, false},   // the first of its column
+        {0, 999.99, true},    // fewer whole digits
+        {0, 1234.5, true},    // as large
+        {0, -5.0, false},     // a sign the column has not measured
+        {0, -4.99, true},     //
+        {0, -1234.5, false},  // larger than the negatives measured
+        {0, 1234.51, false},  // larger than the positives
+        {0, 0.0, true},       //
+        {1, 0.0, false},      // another column measures its own
+        {1, -0.0, true},      // prints as 0 does
+        {1, 12.0, false},     //
+        {0, inf, false},      // never taken for a size
+        {0, 5.0, true},       // ... so the sizes stay as they were
+        {0, std::nan(""), false}, {0, 1234.51, true},
+        {2, 7.0, false},  // a column beyond the table's
+    };
+    report::FiguresMeasured measured(2);
+    for (const Step& s : steps)
+        EXPECT_EQ(measured.NoWider(s.col, s.x), s.noWider) << s.col << " " << s.x;
+}

@@ -155,6 +155,61 @@ TEST(ReportEngine, OriginalAndDescendingGroupOrder) {
     }
 }
 
+// Two levels, the outer one descending: the rows of equal groups keep the
+// order they came in, a value spelled in another case or with trailing
+// blanks is the same group wherever it comes (after a row of the same
+// spelling or not), and a missing value sorts first.
+TEST(ReportEngine, NestedGroupsKeepTheRowsOrderWithinAGroup) {
+    sql::Recordset rs({"Department", "Day", "Line"});
+    rs.AddRow({"Grocery", sql::Value::Date("2026-03-12 00:00:00"), "g1"});
+    rs.AddRow({"Grocery", sql::Value::Date("2026-03-05 00:00:00"), "g2"});
+    rs.AddRow(
+        {"\u062e\u0636\u0631\u0648\u0627\u062a", sql::Value::Date("2026-03-05 00:00:00"), "v1"});
+    rs.AddRow({"grocery ", sql::Value::Date("2026-03-12 00:00:00"), "g3"});
+    rs.AddRow({"Dairy", sql::Value::Date("2026-03-05 00:00:00"), "d1"});
+    rs.AddRow({"GROCERY", sql::Value::Date("2026-03-05 00:00:00"), "g4"});
+    rs.AddRow({sql::Value(), sql::Value::Date("2026-03-05 00:00:00"), "n1"});
+    rs.AddRow({"Dairy", sql::Value::Date("2026-03-05 00:00:00"), "d2"});
+    rs.AddRow({"Dairy", sql::Value::Date("2026-03-03 00:00:00"), "d3"});
+    rs.AddRow(
+        {"\u062e\u0636\u0631\u0648\u0627\u062a", sql::Value::Date("2026-03-03 00:00:00"), "v2"});
+    rs.AddRow({"Grocery", sql::Value::Date("2026-03-05 00:00:00"), "g5"});
+    struct Case {
+        Order outer;
+        Lines lines;
+    };
+    const std::string veg = "\u062e\u0636\u0631\u0648\u0627\u062a";
+    const Case cases[] = {
+        {Order::Descending,
+         {veg,          "03/03/2026", "v2",         "05/03/2026", "v1",         "Grocery",
+          "05/03/2026", "g2",         "g4",         "g5",         "12/03/2026", "g1",
+          "g3",         "Dairy",      "03/03/2026", "d3",         "05/03/2026", "d1",
+          "d2",         "",           "05/03/2026", "n1"}},
+        {Order::Ascending,
+         {"",   "05/03/2026", "n1",         "Dairy", "03/03/2026", "d3", "05/03/2026", "d1",
+          "d2", "Grocery",    "05/03/2026", "g2",    "g4",         "g5", "12/03/2026", "g1",
+          "g3", veg,          "03/03/2026", "v2",    "05/03/2026", "v1"}},
+        {Order::Original,
+         {"Grocery", "05/03/2026", "g2",         "g4",         "g5",         "12/03/2026",
+          "g1",      "g3",         veg,          "03/03/2026", "v2",         "05/03/2026",
+          "v1",      "Dairy",      "03/03/2026", "d3",         "05/03/2026", "d1",
+          "d2",      "",           "05/03/2026", "n1"}},
+    };
+    for (const auto& c : cases) {
+        Group byDay = By("Day", "", {}, "Total");
+        byDay.datePattern = "dd/mm/yyyy";
+        Design d("Nested");
+        d.Columns({Txt("Line", "Line")})
+            .GroupBy(By("Department", "", {}, "Total", c.outer))
+            .GroupBy(byDay);
+        d.SuppressSection("GroupFooter1");
+        d.SuppressSection("GroupFooter2");
+        d.SuppressSection("PageHeader");
+        d.SetDataSource(rs);
+        EXPECT_EQ(RenderLines(d), c.lines) << static_cast<int>(c.outer);
+    }
+}
+
 TEST(ReportEngine, CrossTabWithRowAndColumnTotals) {
     sql::Recordset rs({"DepartmentName", "BillDate", "Total", "Types"});
     rs.AddRow({"Grocery", sql::Value::Date("2026-12-12 09:30:00"), 100.0, 1});

@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -1559,6 +1560,47 @@ class MdiReportTest : public ShowReportTest {
     std::unique_ptr<core::frmMain> main;
     QMdiArea* area = nullptr;
 };
+
+// A report whose query fails is said in the same words through the
+// program's prompt whether the query fails at once or once its read went on
+// in the background (a long report, a busy machine), and no report window
+// is left: never the database's bare words in a box of the report window's
+// own, which also waited there outside the program's prompt.
+TEST_F(MdiReportTest, AQueryThatFailsIsSaidAlikeAtOnceAndInTheBackground) {
+    QStringList boxes;  // boxes of the report window's own: read and closed
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->close();
+        }
+    });
+    answer.start(5);
+    core::ReportRun run;
+    run.what = "The bill sheet";
+    run.design = "TestBillList";
+    run.query = "SELECT BillNo, Item, Amount FROM NoSuchBills";
+    std::string atOnce;
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "in the background" : "at once");
+        std::optional<report::RowsRead::ShortRead> late;
+        if (background) late.emplace(0, 0);
+        core::RunReport(s, run);
+        ASSERT_TRUE(fixtures::WaitUntil([&] { return prompt.Count() > 0; }))
+            << boxes.join("\n").toStdString();
+        EXPECT_EQ(prompt.Count(), 1);
+        const std::string said = prompt.Last().text;
+        prompt.Clear();
+        EXPECT_EQ(said.rfind("The bill sheet cannot be shown: its query failed (", 0), 0u) << said;
+        EXPECT_NE(said.find("NoSuchBills"), std::string::npos) << said;
+        if (background)
+            EXPECT_EQ(said, atOnce);
+        else
+            atOnce = said;
+        EXPECT_TRUE(fixtures::NoReportWindowLeft(*reports));
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
 
 TEST_F(MdiReportTest, ReportWindowComesToTheFrontOfTheChildren) {
     ShowReport(s, reports->New("TestItemList"), kItemQuery);
