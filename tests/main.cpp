@@ -5,12 +5,16 @@
 
 #include "core/ListFill.h"
 #include "core/report/ReportViewer.h"
+#include "fixtures/SteppedChild.h"
 
 // Windows under test need an application object; the platform is offscreen.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // Started by a kill test as its child (fixtures::SteppedChild): the
+    // child's work, then the end; no test runs.
+    fixtures::ChildRole::RunIfChild(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     // Reports and lists are waited for as the program waits for them
     // (report::RowsRead::kShortWait, core::ListFill::kWaitMs): a test that

@@ -414,6 +414,24 @@ TEST_F(DatabaseSafety, AWriteRefusedForWantOfRoomNamesTheDiskAtEveryRoom) {
     EXPECT_GT(wrote, 0) << "the disk never had room enough";
 }
 
+// A program's start on the shop file named: opens the database, writes one
+// row, closes, each when told.
+const fixtures::ChildRole kStarting("core.StartOnShop", [](fixtures::ChildSteps& steps,
+                                                           const fixtures::ChildArgs& args) {
+    sql::ConnectionProperties p = Props("Shop");
+    p.ConnectionTimeout = 1;  // gives up soon where a replacement holds the database
+    sql::SqliteConnection c(p, args.at(0));
+    steps.Begin();
+    c.Open();
+    steps.End();
+    steps.Begin();
+    c.Execute("insert into T values (100)");
+    steps.End();
+    steps.Begin();
+    c.Close();
+    steps.End();
+});
+
 // A database made again (the demo shop with --force) while programs start on
 // it. A start that comes between the check that nobody uses the database and
 // its replacement either waits for the replacement or says plainly that it
@@ -421,21 +439,6 @@ TEST_F(DatabaseSafety, AWriteRefusedForWantOfRoomNamesTheDiskAtEveryRoom) {
 // it wrote is lost. Each start is a process of its own, driven step by step.
 TEST_F(DatabaseSafety, AReplacementRacedAgainstStartsDamagesAndLosesNothing) {
     Build(2);
-    // A program's start: opens the database, writes one row, closes, each when told.
-    auto start = [this](fixtures::ChildSteps& steps) {
-        sql::ConnectionProperties p = Props("Shop");
-        p.ConnectionTimeout = 1;  // gives up soon where a replacement holds the database
-        sql::SqliteConnection c(p, file);
-        steps.Begin();
-        c.Open();
-        steps.End();
-        steps.Begin();
-        c.Execute("insert into T values (100)");
-        steps.End();
-        steps.Begin();
-        c.Close();
-        steps.End();
-    };
     auto plain = [](const std::string& why) {
         return why.find("malformed") == std::string::npos &&
                why.find("I/O error") == std::string::npos &&
@@ -443,7 +446,7 @@ TEST_F(DatabaseSafety, AReplacementRacedAgainstStartsDamagesAndLosesNothing) {
                 why.find("was replaced") != std::string::npos);
     };
     int written = 0;
-    fixtures::SteppedChild between(start);
+    fixtures::SteppedChild between(kStarting, {file});
     bool betweenOpen = false;
     std::string replaced;
     try {
@@ -470,7 +473,7 @@ TEST_F(DatabaseSafety, AReplacementRacedAgainstStartsDamagesAndLosesNothing) {
             EXPECT_TRUE(plain(between.Error())) << between.Error();
         }
     }
-    fixtures::SteppedChild after(start);
+    fixtures::SteppedChild after(kStarting, {file});
     ASSERT_TRUE(after.Step()) << after.Error();
     ASSERT_TRUE(after.Step()) << after.Error();
     ++written;

@@ -782,7 +782,7 @@ TEST_F(VoucherWindowTest, AfterSaveTheAmountShownIsTheAmountStored) {
         if (how == Saved::AltSWhileTyping) {
             // The button's shortcut clicks it a moment later, as on the desktop.
             QTest::keyClick(fixtures::FocusOr(g), Qt::Key_S, Qt::AltModifier);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !g.CellText(0, "VCode").empty(); }, 5000));
+            EXPECT_TRUE(fixtures::WaitUntil([&] { return !g.CellText(0, "VCode").empty(); }));
         } else {
             QTest::mouseClick(&w->btnOK, Qt::LeftButton);
         }

@@ -180,7 +180,7 @@ TEST_F(FloorOpenTest, TheDocumentButtonListsOffTheWindowsThread) {
     auto* button = win->findChild<ui::CommandButton*>("PoRefresh");
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(fixtures::WaitUntil([&] { return held.gate->Waiting() == 1; }, 10000))
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return held.gate->Waiting() == 1; }))
         << "the list was not read off the window's thread";
     EXPECT_TRUE(core::FillingLists(*win));
     EXPECT_FALSE(win->PoNo.isEnabled());

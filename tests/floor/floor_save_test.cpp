@@ -421,37 +421,55 @@ TEST_F(FloorSaveTest, AFaultAtAnyStatementLeavesTheDatabaseAsItWas) {
                                     "7000001|2024-03-03|200|-3|3|0|0|1|5"}));
 }
 
+// Save i of the kill test's child: version A when i is even, B when odd.
+rules::floor::FloorDocument KilledSaveVersion(int i) {
+    rules::floor::FloorDocument d;
+    d.type = kSaleToFloor;
+    d.proposedNumber = "7000001";
+    d.ownDocument = true;
+    d.supplier = 7;
+    d.date = QDate(2024, 3, 3);
+    d.today = QDate(2024, 3, 5);
+    d.user = "Manager";
+    auto line = [](int pos, long long b, double qty) {
+        rules::floor::FloorLine l;
+        l.position = pos;
+        l.barcode = b;
+        l.r = pos + 1;
+        l.expiry = rules::documents::NoExpiryDate();
+        l.packing = "12";
+        l.qty = qty;
+        l.cost = 40;
+        l.sale = 60;
+        return l;
+    };
+    if (i % 2 == 0)
+        d.lines = {line(0, 101, 12), line(1, 101, 6)};
+    else
+        d.lines = {line(0, 101, 10), line(1, 200, 4), line(2, 200, 1)};
+    return d;
+}
+
+// The child's role: saves in steps on the shop file named first, from the
+// save numbered second on.
+const fixtures::ChildRole kSavingFloor("floor.SaveInSteps", [](fixtures::ChildSteps& steps,
+                                                               const fixtures::ChildArgs& args) {
+    sql::ConnectionProperties p;
+    p.DataSource = "localhost";
+    p.InitialCatalog = "kill";
+    sql::SqliteConnection c(p, args.at(0), false);
+    c.Open();
+    for (int i = std::stoi(args.at(1));; ++i) {
+        steps.Begin();
+        rules::floor::Save(c, KilledSaveVersion(i));
+        steps.End();
+    }
+});
+
 // A save process killed at any moment leaves the document's previous version
 // or its new one, each with its ledger rows; before the first commit, none.
 TEST_F(FloorSaveTest, ASaveKilledAtRandomMomentsLeavesOneWholeVersion) {
     const std::string path = db->FilePath();
-    auto version = [](int i) {
-        rules::floor::FloorDocument d;
-        d.type = kSaleToFloor;
-        d.proposedNumber = "7000001";
-        d.ownDocument = true;
-        d.supplier = 7;
-        d.date = QDate(2024, 3, 3);
-        d.today = QDate(2024, 3, 5);
-        d.user = "Manager";
-        auto line = [](int pos, long long b, double qty) {
-            rules::floor::FloorLine l;
-            l.position = pos;
-            l.barcode = b;
-            l.r = pos + 1;
-            l.expiry = rules::documents::NoExpiryDate();
-            l.packing = "12";
-            l.qty = qty;
-            l.cost = 40;
-            l.sale = 60;
-            return l;
-        };
-        if (i % 2 == 0)
-            d.lines = {line(0, 101, 12), line(1, 101, 6)};
-        else
-            d.lines = {line(0, 101, 10), line(1, 200, 4), line(2, 200, 1)};
-        return d;
-    };
     const Rows_ linesA{"101|12", "101|6"}, linesB{"101|10", "200|4", "200|1"};
     const Rows_ ledgerA{"101|-18|18"}, ledgerB{"101|-10|10", "200|-5|5"};
     enum State { kNone, kA, kB };
@@ -466,18 +484,7 @@ TEST_F(FloorSaveTest, ASaveKilledAtRandomMomentsLeavesOneWholeVersion) {
         // saves, either before the next begins or inside it.
         const int done = (round / 2) % 3;
         const bool inside = round % 2 == 1;
-        fixtures::SteppedChild child([&](fixtures::ChildSteps& steps) {
-            sql::ConnectionProperties p;
-            p.DataSource = "localhost";
-            p.InitialCatalog = "kill";
-            sql::SqliteConnection c(p, path, false);
-            c.Open();
-            for (int i = round;; ++i) {
-                steps.Begin();
-                rules::floor::Save(c, version(i));
-                steps.End();
-            }
-        });
+        fixtures::SteppedChild child(kSavingFloor, {path, std::to_string(round)});
         State expected = current;
         for (int k = 0; k < done; ++k) {
             long long micros = 0;

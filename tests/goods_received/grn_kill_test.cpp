@@ -61,6 +61,12 @@ void SaveInSteps(const std::string& path, fixtures::ChildSteps& steps) {
     }
 }
 
+// The child's role: the saves in steps on the shop file named first.
+const fixtures::ChildRole kSaving("goods_received.SaveInSteps",
+                                  [](fixtures::ChildSteps& steps, const fixtures::ChildArgs& args) {
+                                      SaveInSteps(args.at(0), steps);
+                                  });
+
 // What the database holds of the note: 0 when absent, else the accepted
 // quantity of its first line, which tells the saved versions apart.
 constexpr int kAbsent = 0;
@@ -89,8 +95,7 @@ TEST_F(GrnShopTest, ASaveKilledAtAnyMomentLeavesTheNoteWholeOrAbsent) {
         const int done = (round / 4) % 6;
         const bool inside = (round / 2) % 2 == 1;
         const std::vector<Step> plan = Steps(done + 1);
-        fixtures::SteppedChild child(
-            [&path](fixtures::ChildSteps& steps) { SaveInSteps(path, steps); });
+        fixtures::SteppedChild child(kSaving, {path});
         std::set<int> allowed;
         int expected = current;
         for (int k = 0; k < done; ++k) {

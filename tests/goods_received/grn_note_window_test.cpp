@@ -457,6 +457,22 @@ TEST_F(GrnNoteWindowTest, AnOrderWhoseNoteWasTakenBackIsNotReceivedAgainUnasked)
     EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{"1"});
 }
 
+// Another program's Edit: takes note 4000001 back in the shop file named
+// first, and runs on.
+const fixtures::ChildRole kTakingBack(
+    "goods_received.TakeBack", [](fixtures::ChildSteps& steps, const fixtures::ChildArgs& args) {
+        namespace doctype = rules::goods_received::doctype;
+        sql::ConnectionProperties p;
+        p.InitialCatalog = "shop";
+        sql::SqliteConnection c(p, args.at(0));
+        c.Open();
+        steps.Begin();
+        const auto done = rules::goods_received::SetAsideNote(c, doctype::kGoodsReceived, 4000001,
+                                                              doctype::kSetAside);
+        if (done.headers != 1) steps.Fail("the note was not taken back");
+        steps.End();
+    });
+
 // A program killed after Edit took a note back, before it saved it again.
 // While that program runs the note is in no list and keeps its number; once
 // it is gone the window's list shows the note as taken back (Types 12),
@@ -469,17 +485,7 @@ TEST_F(GrnNoteWindowTest, ANoteTakenBackByAKilledProgramIsRecovered) {
     const auto ledger = Rows("select SrNo, BarCode, wQty, fQty from StockDetail order by BarCode");
     ASSERT_EQ(ledger.size(), 2u);
     const std::string path = db->FilePath();
-    fixtures::SteppedChild child([&path](fixtures::ChildSteps& steps) {
-        sql::ConnectionProperties p;
-        p.InitialCatalog = "shop";
-        sql::SqliteConnection c(p, path);
-        c.Open();
-        steps.Begin();
-        const auto done = rules::goods_received::SetAsideNote(c, doctype::kGoodsReceived, 4000001,
-                                                              doctype::kSetAside);
-        if (done.headers != 1) steps.Fail("the note was not taken back");
-        steps.End();
-    });
+    fixtures::SteppedChild child(kTakingBack, {path});
     ASSERT_TRUE(child.Step()) << child.Error();  // Edit committed; the child runs on
     EXPECT_TRUE(Rows("select * from StockView").empty());
     EXPECT_EQ(Rows("select GrnNo from PoMaster"), std::vector<std::string>{"0"});

@@ -42,10 +42,12 @@ class TestWindow : public QWidget {
     Seen seen;
 };
 
-// Runs pending events until the condition holds or a generous limit passes;
-// the tests then check the condition, never the time taken.
-inline bool WaitFor(const std::function<bool()>& done, int limitMs = 5000) {
-    return fixtures::WaitUntil(done, limitMs);
+// Runs pending events until the condition holds or fixtures::WaitUntil's
+// limit passes (a minute: a message between two sockets of one program
+// reaches it only when it never comes); the tests then check the condition,
+// never the time taken.
+inline bool WaitFor(const std::function<bool()>& done) {
+    return fixtures::WaitUntil(done);
 }
 
 // Windows closed with delete-on-close go away when the event loop gets to

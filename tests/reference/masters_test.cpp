@@ -220,7 +220,6 @@ TEST_F(DepartmentTest, ASaveAfterAnotherComputersChangeWritesNothing) {
 // the other computer letting go while the box is up lets the save land.
 TEST_F(DepartmentTest, ASaveWaitingForAnotherComputersLockAnswersAndKeepsTheTyping) {
     ui::WriteLockWaitOnScreen onScreen;
-    db->Properties().ConnectionTimeout = 1;
     enum class Then { Cancel, WaitPastTheLimit, OtherLetsGo };
     struct Case {
         Then then;
@@ -233,6 +232,10 @@ TEST_F(DepartmentTest, ASaveWaitingForAnotherComputersLockAnswersAndKeepsTheTypi
         {Then::OtherLetsGo, ""},
     };
     for (const Case& c : cases) {
+        // The busy limit is short only where the case waits it out: a case
+        // that acts in the box (Cancel, the other letting go) would race a
+        // short one on a busy machine, and lose it now and then.
+        db->Properties().ConnectionTimeout = c.then == Then::WaitPastTheLimit ? 1 : 60;
         Exec("delete from Department");
         auto other = fixtures::OpenAgain(*db);
         other->BeginTrans();

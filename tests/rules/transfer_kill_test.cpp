@@ -41,6 +41,46 @@ int Rounds() {
 // both shifts, returns, alias and pack lines.
 constexpr int kBills1 = 620, kBills2 = 40;
 
+// The work of a kill test's child in one step, over a session of the child's
+// own on the test's databases (ChildArgs: the office's file, the tills' data
+// folder).
+void InOneStep(fixtures::ChildSteps& steps, const fixtures::ChildArgs& args,
+               void (*work)(core::Session&)) {
+    core::Settings settings = core::Settings::Defaults(args.at(1));
+    core::Session s;
+    settings.ApplyTo(s);
+    sql::ConnectionProperties p;
+    p.InitialCatalog = "shop";
+    s.MainConnection = std::make_unique<sql::SqliteConnection>(p, args.at(0));
+    s.MainConnection->Open();
+    steps.Begin();
+    work(s);
+    steps.End();
+}
+
+const fixtures::ChildRole kPosting("rules.PostBills", [](fixtures::ChildSteps& steps,
+                                                         const fixtures::ChildArgs& args) {
+    InOneStep(steps, args, [](core::Session& s) {
+        rules::day_closing::PostBills(*s.MainConnection, *fixtures::CountersOf(s), "12", kDay);
+    });
+});
+
+const fixtures::ChildRole kClearing("rules.ClearBills", [](fixtures::ChildSteps& steps,
+                                                           const fixtures::ChildArgs& args) {
+    InOneStep(steps, args, [](core::Session& s) {
+        rules::day_closing::ClearBills(*s.MainConnection, *fixtures::CountersOf(s), "12", kDay);
+    });
+});
+
+const fixtures::ChildRole kUnpostingAndPosting(
+    "rules.UnpostShiftAndPost", [](fixtures::ChildSteps& steps, const fixtures::ChildArgs& args) {
+        InOneStep(steps, args, [](core::Session& s) {
+            rules::day_closing::UnpostShift(*s.MainConnection, *fixtures::CountersOf(s), "12", 1,
+                                            kDay);
+            rules::day_closing::PostBills(*s.MainConnection, *fixtures::CountersOf(s), "12", kDay);
+        });
+    });
+
 class TransferKillTest : public dayclosingtest::PostShop {
   protected:
     void SetUp() override {
@@ -77,18 +117,6 @@ class TransferKillTest : public dayclosingtest::PostShop {
             tx.Commit();
         }
         officePath = dynamic_cast<sql::SqliteConnection&>(Main()).FilePath();
-    }
-
-    // A session of the child process's own over the same databases.
-    std::unique_ptr<core::Session> ChildSession() {
-        auto s = std::make_unique<core::Session>();
-        s->settings = &tills.Settings();
-        tills.Settings().ApplyTo(*s);
-        sql::ConnectionProperties p;
-        p.InitialCatalog = "shop";
-        s->MainConnection = std::make_unique<sql::SqliteConnection>(p, officePath);
-        s->MainConnection->Open();
-        return s;
     }
 
     // Each bill whole in the office or absent; marked on its till only when
@@ -167,14 +195,17 @@ class TransferKillTest : public dayclosingtest::PostShop {
         }
     }
 
+    // What a child running `work` is told: the office's file and the tills'
+    // data folder.
+    fixtures::ChildArgs Databases() { return {officePath, tills.Folder().Path().string()}; }
+
     // Kills the child running `work` at a random moment of it, round after
     // round, and checks what each kill left and what the next run makes of
     // it. `before` prepares each round. A kill that lands after the work has
     // ended proves nothing, so rounds go on (earlier in the work each time)
     // until some kill has left bills to the next run.
-    void KillRounds(const std::function<void(core::Session&)>& work,
-                    const std::function<void()>& before, bool cleared,
-                    const std::function<void()>& finish) {
+    void KillRounds(const fixtures::ChildRole& work, const std::function<void()>& before,
+                    bool cleared, const std::function<void()>& finish) {
         std::mt19937 random(37);
         long long whole = 0;  // a whole run, measured by the first round
         int unfinished = 0;   // kills that left bills to the next run
@@ -182,12 +213,7 @@ class TransferKillTest : public dayclosingtest::PostShop {
         for (; round < Rounds() || (unfinished == 0 && round < 3 * Rounds()); ++round) {
             SCOPED_TRACE(round);
             before();
-            fixtures::SteppedChild child([&](fixtures::ChildSteps& steps) {
-                auto s = ChildSession();
-                steps.Begin();
-                work(*s);
-                steps.End();
-            });
+            fixtures::SteppedChild child(work, Databases());
             if (round == 0) {
                 ASSERT_TRUE(child.Step(&whole)) << child.Error();
             } else {
@@ -218,10 +244,7 @@ class TransferKillTest : public dayclosingtest::PostShop {
 
 TEST_F(TransferKillTest, APostKilledAtAnyMomentIsEndedByTheNextPost) {
     KillRounds(
-        [](core::Session& s) {
-            rules::day_closing::PostBills(*s.MainConnection, *fixtures::CountersOf(s), "12", kDay);
-        },
-        [&] { Reset(); }, false,
+        kPosting, [&] { Reset(); }, false,
         [&] {
             const rules::day_closing::PostResult r = rules::day_closing::PostBills(
                 *session.MainConnection, *fixtures::CountersOf(session), "12", kDay);
@@ -231,10 +254,7 @@ TEST_F(TransferKillTest, APostKilledAtAnyMomentIsEndedByTheNextPost) {
 
 TEST_F(TransferKillTest, AClearBillKilledAtAnyMomentIsEndedByTheNextClearBill) {
     KillRounds(
-        [](core::Session& s) {
-            rules::day_closing::ClearBills(*s.MainConnection, *fixtures::CountersOf(s), "12", kDay);
-        },
-        [&] { Reset(); }, true,
+        kClearing, [&] { Reset(); }, true,
         [&] {
             const rules::day_closing::PostResult r = rules::day_closing::ClearBills(
                 *session.MainConnection, *fixtures::CountersOf(session), "12", kDay);
@@ -244,11 +264,7 @@ TEST_F(TransferKillTest, AClearBillKilledAtAnyMomentIsEndedByTheNextClearBill) {
 
 TEST_F(TransferKillTest, AnUnPostAndPostKilledAtAnyMomentIsEndedByTheNextPost) {
     KillRounds(
-        [](core::Session& s) {
-            rules::day_closing::UnpostShift(*s.MainConnection, *fixtures::CountersOf(s), "12", 1,
-                                            kDay);
-            rules::day_closing::PostBills(*s.MainConnection, *fixtures::CountersOf(s), "12", kDay);
-        },
+        kUnpostingAndPosting,
         [&] {
             // from a posted day
             const rules::day_closing::PostResult r = rules::day_closing::PostBills(

@@ -154,6 +154,10 @@ TEST(EmptyChoiceScreen, EveryPrintWithNothingToListSaysWhatAndWhy) {
         screen.prompt.Clear();
         screens::BringForward(*c.window);
         c.choose();
+        // said once the choice's work is done: on a busy machine, after the
+        // few events the click settles
+        EXPECT_TRUE(fixtures::WaitUntil([&] { return screen.prompt.Count() > 0; }))
+            << "nothing was said";
         ASSERT_EQ(screen.prompt.Count(), 1);
         EXPECT_EQ(screen.prompt.Last().text.rfind(c.told, 0), 0u) << screen.prompt.Last().text;
         report::frmPrint* viewer = session.reports->OpenViewer();
@@ -447,6 +451,10 @@ TEST(EmptyChoiceScreen, EveryListingOfNoRowSaysWhatAndWhyAndWithRowsShowsItsShee
         screen.prompt.Clear();
         screens::BringForward(*c.window);
         c.choose();
+        // The message comes once the choice's work is done, which a busy
+        // machine does after the few events the click settles.
+        EXPECT_TRUE(fixtures::WaitUntil([&] { return screen.prompt.Count() > 0; }))
+            << "nothing was said";
         for (const ui::Shown& m : screen.prompt.shown) EXPECT_EQ(m.text, c.told);
         EXPECT_EQ(screen.prompt.Count(), 1);
         EXPECT_EQ(SheetShown(*session.reports), "") << "an empty sheet was shown";
@@ -483,6 +491,10 @@ TEST(EmptyChoiceScreen, EveryListingOfNoRowSaysWhatAndWhyAndWithRowsShowsItsShee
         ASSERT_EQ(SheetShown(*session.reports), "");
         screens::BringForward(*c.window);
         c.choose();
+        // the sheet, or a message instead, once the choice's work is done
+        EXPECT_TRUE(fixtures::WaitUntil([&] {
+            return SheetShown(*session.reports) == c.design || screen.prompt.Count() > 0;
+        })) << "no sheet was shown";
         for (const ui::Shown& m : screen.prompt.shown) ADD_FAILURE() << m.text;
         EXPECT_EQ(SheetShown(*session.reports), c.design);
     }

@@ -22,6 +22,31 @@
 
 namespace {
 
+std::unique_ptr<sql::SqliteConnection> OpenShop(const std::string& path, bool create = false) {
+    sql::ConnectionProperties p;
+    p.InitialCatalog = "shop";
+    p.ConnectionTimeout = 60;
+    auto c = std::make_unique<sql::SqliteConnection>(p, path, create);
+    c->Open();
+    return c;
+}
+
+// A save: its row, with how many chunks were in when it landed.
+void Save(sql::Connection& c, const std::string& who) {
+    sql::Transaction t(c);
+    c.Execute("insert into Saves (Who, Chunks) select ?, count(*) from Chunks", {who});
+    t.Commit();
+}
+
+// Another program's save on the shop file named, in one step.
+const fixtures::ChildRole kSaving("sql.SaveInOneStep",
+                                  [](fixtures::ChildSteps& steps, const fixtures::ChildArgs& args) {
+                                      steps.Begin();
+                                      auto c = OpenShop(args.at(0));
+                                      Save(*c, "child");
+                                      steps.End();
+                                  });
+
 class GiveWayTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -35,24 +60,13 @@ class GiveWayTest : public ::testing::Test {
     void TearDown() override { sql::SqliteConnection::SetGiveWayMostMs(-1); }
 
     std::unique_ptr<sql::SqliteConnection> Open(bool create = false) const {
-        sql::ConnectionProperties p;
-        p.InitialCatalog = "shop";
-        p.ConnectionTimeout = 60;
-        auto c = std::make_unique<sql::SqliteConnection>(p, path_, create);
-        c->Open();
-        return c;
+        return OpenShop(path_, create);
     }
 
     // One chunk of the long writer: a row in Chunks, in a transaction.
     void Chunk(int no) {
         sql::Transaction t(*writer_);
         writer_->Execute("insert into Chunks (No) values (?)", {sql::Value(no)});
-        t.Commit();
-    }
-    // A save: its row, with how many chunks were in when it landed.
-    static void Save(sql::Connection& c, const std::string& who) {
-        sql::Transaction t(c);
-        c.Execute("insert into Saves (Who, Chunks) select ?, count(*) from Chunks", {who});
         t.Commit();
     }
     std::vector<std::string> Saves() {
@@ -89,15 +103,9 @@ TEST_F(GiveWayTest, AWaitingSaveOfAnotherConnectionOrProcessLandsBeforeTheNextCh
         Chunk(3);
         waiter.join();
     }
-    // another process (made before the chunk begins: a child made while
-    // this process holds the lock would think its copy of that lock its own)
+    // another process
     {
-        fixtures::SteppedChild child([this](fixtures::ChildSteps& steps) {
-            steps.Begin();
-            auto c = Open();
-            Save(*c, "child");
-            steps.End();
-        });
+        fixtures::SteppedChild child(kSaving, {path_});
         sql::Transaction fourth(*writer_);
         writer_->Execute("insert into Chunks (No) values (4)");
         ASSERT_TRUE(child.BeginStep()) << child.Error();

@@ -23,6 +23,7 @@
 #include "core/ui/Program.h"
 #include "fixtures/FullDisk.h"
 #include "fixtures/ProgramObservers.h"
+#include "fixtures/SteppedChild.h"
 #include "fixtures/WaitingSign.h"
 #include "fixtures/Waits.h"
 
@@ -322,59 +323,50 @@ TEST_F(DepartmentViewTest, LeavesOutDeletedBillsAndGroupsByProfit) {
               shop.Number("select Types from Department where DepartmentID=2"));
 }
 
+// One computer's start on the shop whose data folder is named: gets ready,
+// then starts when told; fails with what the start said when it does not
+// reach the log-on.
+const fixtures::ChildRole kStarting("startup.StartOnShop", [](fixtures::ChildSteps& steps,
+                                                              const fixtures::ChildArgs& args) {
+    core::Settings settings = core::Settings::Defaults(args.at(0));
+    settings.Set("Computer/Name", "OFFICE0");
+    core::Session session;
+    fixtures::ScriptedPrompt prompt;
+    session.prompt = &prompt;
+    settings.ApplyTo(session);
+    fixtures::EndProgramRecorder ending;
+    st::StartHooks hooks;
+    bool logOn = false;
+    hooks.showLogOn = [&](core::Session&) { logOn = true; };
+    steps.Begin();
+    steps.End();  // ready
+    steps.Begin();
+    const st::StartOutcome outcome = st::Main(session, settings, hooks);
+    if (outcome != st::StartOutcome::LogOnShown || !logOn) {
+        std::string said = "a start did not reach the log-on:";
+        for (const auto& shown : prompt.shown) said += " " + shown.text;
+        steps.Fail(said);
+    }
+    session.MainConnection.reset();
+    steps.End();
+});
+
 // Six computers started at the same moment on one shop, in three rounds: every
 // start reaches the log-on. Each child opens the shop on its own and waits
-// at a gate until all six are ready; closing the gate lets them all go.
+// until all six are ready; then they are let go one right after another.
 TEST(StartUp, StartsReleasedTogetherAllReachTheLogOn) {
     TestShop shop("together");
     constexpr int kGroup = 6;
     for (int round = 0; round < 3; ++round) {
-        int gate[2], ready[2];
-        ASSERT_EQ(pipe(gate), 0);
-        ASSERT_EQ(pipe(ready), 0);
-        std::vector<pid_t> children;
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<fixtures::SteppedChild>> children;
         for (int i = 0; i < kGroup; ++i) {
-            const pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                close(gate[1]);
-                close(ready[0]);
-                core::Session session;
-                fixtures::ScriptedPrompt prompt;
-                session.prompt = &prompt;
-                core::Settings settings = shop.settings;
-                fixtures::EndProgramRecorder ending;
-                st::StartHooks hooks;
-                bool logOn = false;
-                hooks.showLogOn = [&](core::Session&) { logOn = true; };
-                const char c = 'r';
-                if (write(ready[1], &c, 1) != 1) _exit(3);
-                char released;
-                if (read(gate[0], &released, 1) != 0) _exit(3);  // the gate closed: go
-                const st::StartOutcome outcome = st::Main(session, settings, hooks);
-                const bool started = outcome == st::StartOutcome::LogOnShown && logOn;
-                if (!started)
-                    for (const auto& shown : prompt.shown)
-                        std::fprintf(stderr, "start refused: %s\n", shown.text.c_str());
-                session.MainConnection.reset();
-                _exit(started ? 0 : 1);
-            }
-            children.push_back(pid);
+            children.push_back(std::make_unique<fixtures::SteppedChild>(
+                kStarting, fixtures::ChildArgs{shop.dataFolder}));
         }
-        close(gate[0]);
-        close(ready[1]);
-        for (int i = 0; i < kGroup; ++i) {
-            char c;
-            ASSERT_EQ(read(ready[0], &c, 1), 1) << "a child ended before it was ready";
-        }
-        close(ready[0]);
-        close(gate[1]);  // all six go at once
-        for (const pid_t pid : children) {
-            int status = 0;
-            ASSERT_EQ(waitpid(pid, &status, 0), pid);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                << "round " << round << ": a start did not reach the log-on";
-        }
+        for (auto& child : children) ASSERT_TRUE(child->Step()) << child->Error();
+        for (auto& child : children) ASSERT_TRUE(child->BeginStep()) << child->Error();
+        for (auto& child : children) EXPECT_TRUE(child->AwaitEnd()) << child->Error();
     }
     EXPECT_EQ(shop.Number("select count(*) from sysobjects where name='DepartmentView'"), 1);
 }

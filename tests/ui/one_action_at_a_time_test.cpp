@@ -342,7 +342,9 @@ TEST_F(OneActionAtATime, AWaitInsideAStopOnlyRunCanBeCancelledAndEndsByItsLimit)
     for (const End end : {End::Cancel, End::Esc, End::Limit}) {
         SCOPED_TRACE(static_cast<int>(end));
         auto till = OpenFile(tillPath, "till", "PC2");
-        till->Properties().ConnectionTimeout = 1;
+        // short only where the case waits the limit out: Cancel and Esc
+        // would race a short one on a busy machine
+        till->Properties().ConnectionTimeout = end == End::Limit ? 1 : 60;
         auto counter = OpenFile(tillPath);
         counter->BeginTrans();
         QWidget window;
