@@ -100,6 +100,17 @@ class SaleStockPageTest : public OrderWindowTest {
             {no, sql::Value(static_cast<std::int64_t>(barcode)), qty, price, cost});
     }
 
+    // A bill line of a day, bill type and line discount of its own.
+    void BillLine(const char* day, int bill, int types, long long barcode, double qty, double price,
+                  double cost, double discount) {
+        session.MainConnection->Execute(
+            "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, Types, "
+            "UserID, shiftid, CounterID, Post, iDiscount) values (?, ?, ?, ?, ?, ?, '0', ?, 2, 1, "
+            "1, 0, ?)",
+            {std::string(day), bill, sql::Value(static_cast<std::int64_t>(barcode)), qty, price,
+             cost, types, discount});
+    }
+
     // The design the report window shows, or "" when none is open.
     std::string Shown() {
         report::frmPrint* v = session.reports->OpenViewer();
@@ -250,13 +261,7 @@ TEST_F(SaleStockPageTest, TheBillProfitReportSumsThePeriodsLinesOfEveryType) {
         {21, "2011-03-12", 1, 1002, 0, 5, 4, 0},      // out: no quantity
     };
     for (const Line& l : lines)
-        Exec(
-            "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, "
-            "Types, UserID, shiftid, CounterID, Post, iDiscount) values ('" +
-            std::string(l.day) + "', " + std::to_string(l.bill) + ", " + std::to_string(l.barcode) +
-            ", " + sql::NumberLiteral(l.qty) + ", " + sql::NumberLiteral(l.price) + ", " +
-            sql::NumberLiteral(l.cost) + ", '0', " + std::to_string(l.types) + ", 2, 1, 1, 0, " +
-            sql::NumberLiteral(l.discount) + ")");
+        BillLine(l.day, l.bill, l.types, l.barcode, l.qty, l.price, l.cost, l.discount);
     w->FDate.SetValue(QDate(2011, 3, 1));
     w->TDate.SetValue(QDate(2011, 3, 12));
     Choose(w->dbSaleReport, "Bill Detail Report (Profit)");
@@ -327,13 +332,7 @@ TEST_F(SaleStockPageTest, TheBillProfitReportLaidOffTheWindowsThreadIsTheOneLaid
         {35, "2011-03-05", 1006, 1, 2, 1},   // 1, 2, 1
         {36, "2011-03-07", 1003, 3, 3, 2},   // 6, 9, 3
     };
-    for (const Line& l : lines)
-        Exec(
-            "insert into BillDetail (BillDate, BillNo, BarCode, Qty, Price, Cost, ItemCode, "
-            "Types, UserID, shiftid, CounterID, Post, iDiscount) values ('" +
-            std::string(l.day) + "', " + std::to_string(l.bill) + ", " + std::to_string(l.barcode) +
-            ", " + sql::NumberLiteral(l.qty) + ", " + sql::NumberLiteral(l.price) + ", " +
-            sql::NumberLiteral(l.cost) + ", '0', 1, 2, 1, 1, 0, 0)");
+    for (const Line& l : lines) BillLine(l.day, l.bill, 1, l.barcode, l.qty, l.price, l.cost, 0);
     w->FDate.SetValue(QDate(2011, 3, 1));
     w->TDate.SetValue(QDate(2011, 3, 12));
     const Strings expected = {"Bill Detail Report (Profit)",
