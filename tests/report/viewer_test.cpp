@@ -159,6 +159,12 @@ class ShowReportTest : public ::testing::Test {
         if (!window) throw std::runtime_error("no report window is open");
         return *window->CRV;
     }
+    // The report window's viewer, once its report is read, laid out and
+    // counted.
+    ReportViewer& ShownViewer() {
+        fixtures::ShownLinesOf(Viewer());
+        return Viewer();
+    }
     // The shown report's text, once its rows are read and laid out.
     QString ShownText() {
         fixtures::ShownLinesOf(Viewer());
@@ -189,6 +195,9 @@ const std::string kItemQuery = "SELECT Item, Price FROM Items ORDER BY Item";
 }  // namespace
 
 TEST_F(ShowReportTest, SecondReportReplacesTheFirst) {
+    // Read within the window's wait: such a read leaves its rows in SharedRs
+    // (one that goes on in the background hands them to the window alone).
+    report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
     ShowReport(s, reports->New("TestBillList"), kBillQuery,
                {{"Title", "Bill List"}, {"ShopName", s.ShopName}});
     frmPrint* first = reports->OpenViewer();
@@ -223,6 +232,7 @@ TEST_F(ShowReportTest, ANewReportOpensAtTheTopOfItsFirstPage) {
     AddItems(300);
     ShowReport(s, reports->New("TestItemList"), kItemQuery, {});
     frmPrint* window = reports->OpenViewer();
+    fixtures::ShownLinesOf(Viewer());
     window->resize(900, 700);
     QCoreApplication::processEvents();
     auto* view = Viewer().findChild<QGraphicsView*>();
@@ -234,6 +244,7 @@ TEST_F(ShowReportTest, ANewReportOpensAtTheTopOfItsFirstPage) {
     ASSERT_GT(Viewer().CurrentPage(), 1);
 
     ShowReport(s, reports->New("TestBillList"), kBillQuery, {{"Title", "Bill List"}});
+    fixtures::ShownLinesOf(Viewer());
     QCoreApplication::processEvents();
     EXPECT_EQ(Viewer().PageCount(), 1);
     EXPECT_EQ(Viewer().CurrentPage(), 1);
@@ -268,6 +279,7 @@ TEST_F(ShowReportTest, VariantsOfZoomAndFront) {
     quiet.zoom = 95;
     auto items = reports->New("TestItemList");
     ShowReport(s, items, kItemQuery, {}, quiet);
+    fixtures::ShownLinesOf(Viewer());
     EXPECT_EQ(fronts, 2);
     EXPECT_EQ(Viewer().ReportSource(), items);
     EXPECT_EQ(Viewer().Zoom(), 95);
@@ -279,7 +291,8 @@ TEST_F(ShowReportTest, VariantsOfZoomAndFront) {
     unkept.suppress = {"Title"};
     ShowReport(s, items, kItemQuery, {}, unkept);
     EXPECT_EQ(s.SqlText, "kept");
-    EXPECT_FALSE(HasLine(Viewer().ShownLines(), "Items"));
+    EXPECT_FALSE(HasLine(fixtures::ShownLinesOf(Viewer()), "Items"));
+    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Plum cake | 4.75"));
 }
 
 TEST_F(ShowReportTest, ClosedWindowOpensAnewAndFillsItsArea) {
@@ -298,16 +311,20 @@ TEST_F(ShowReportTest, ClosedWindowOpensAnewAndFillsItsArea) {
     ShowReport(s, reports->New("TestBillList"), kBillQuery);
     ASSERT_NE(reports->OpenViewer(), nullptr);
     EXPECT_EQ(placed, 2);
-    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Bill 2"));
+    EXPECT_TRUE(HasLine(fixtures::ShownLinesOf(Viewer()), "Bill 2"));
 }
 
+// A query that fails within the window's wait is thrown to the caller; one
+// that fails later is told by the window (MdiReportTest).
 TEST_F(ShowReportTest, FailingQueryLeavesTheViewerAsItWas) {
     auto items = reports->New("TestItemList");
     ShowReport(s, items, kItemQuery);
+    ASSERT_TRUE(HasLine(fixtures::ShownLinesOf(Viewer()), "Plum cake | 4.75"));
+    report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
     EXPECT_THROW(ShowReport(s, reports->New("TestBillList"), "SELECT * FROM NoSuchTable"),
                  sql::DbError);
     EXPECT_EQ(Viewer().ReportSource(), items);
-    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Plum cake | 4.75"));
+    EXPECT_TRUE(HasLine(fixtures::ShownLinesOf(Viewer()), "Plum cake | 4.75"));
 }
 
 // The opener's Print pressed again on a shared design while its first run
@@ -329,10 +346,13 @@ TEST_F(ShowReportTest, ASharedDesignRunAgainWhoseQueryFailsShowsNoOldRowsUnderIt
     ASSERT_TRUE(fixtures::WaitUntil([&] { return gate->Waiting() == 1; }));
     ASSERT_EQ(Viewer().CurrentState(), ReportViewer::State::Reading);
     gate->HoldAt("FROM Items", 2);  // the next statements go
-    EXPECT_THROW(
-        ShowReport(s, reports->Shared("TestItemList"), "SELECT Item, Price FROM NoSuchTable",
-                   {{"Title", "\u0642\u06cc\u0645\u062a\u06cc\u06ba of 11/06/2026"}}),
-        sql::DbError);
+    {
+        report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);  // fails at once
+        EXPECT_THROW(
+            ShowReport(s, reports->Shared("TestItemList"), "SELECT Item, Price FROM NoSuchTable",
+                       {{"Title", "\u0642\u06cc\u0645\u062a\u06cc\u06ba of 11/06/2026"}}),
+            sql::DbError);
+    }
     gate->Open();
     ASSERT_TRUE(fixtures::WaitUntil([&] { return !Viewer().Busy(); }));
     const Lines lines = Viewer().ShownLines();
@@ -913,13 +933,14 @@ TEST_F(ShowReportTest, AReportSeesWhatTheProgramsConnectionSees) {
     EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Only here | 1.00"));
     s.MainConnection->EndPrivateTable("Items");
     ShowReport(s, reports->New("TestItemList"), kItemQuery);
-    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Plum cake | 4.75"));
-    EXPECT_EQ(s.SharedRs.RecordCount(), 2);
+    EXPECT_TRUE(HasLine(fixtures::ShownLinesOf(Viewer()), "Plum cake | 4.75"));
+    EXPECT_EQ(Viewer().ReportSource()->Data()->RecordCount(), 2);
 }
 
 TEST_F(ShowReportTest, DesignKeepsItsRowsWhenSharedRsMovesOn) {
     auto bills = reports->New("TestBillList");
     ShowReport(s, bills, kBillQuery);
+    ShownViewer();
     s.SharedRs = s.MainConnection->Execute(kItemQuery);
     s.MainConnection->Execute("DELETE FROM Bills");
     Viewer().ViewReport();
@@ -931,24 +952,29 @@ TEST_F(ShowReportTest, SharedInstanceKeepsTextsBetweenRuns) {
     ShowReport(s, reports->Shared("TestItemList"), kItemQuery,
                {{"DateRange", "From: 1 December 2026"}});
     ShowReport(s, reports->Shared("TestItemList"), "SELECT Item, Price FROM Items WHERE Price > 3");
-    EXPECT_EQ(Viewer().ShownLines(),
+    EXPECT_EQ(fixtures::ShownLinesOf(Viewer()),
               (Lines{"Items", "From: 1 December 2026", "Item | Price", "Plum cake | 4.75"}));
     // A new instance starts from the design's own texts.
     ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    EXPECT_TRUE(HasLine(fixtures::ShownLinesOf(Viewer()), "Plum cake | 4.75"));
     EXPECT_FALSE(AnyLineContains(Viewer().ShownLines(), "From:"));
 }
 
 TEST_F(ShowReportTest, SubreportGetsTheSameRows) {
     auto d = reports->New("TestWithSub");
     ShowReport(s, d, kBillQuery);
+    EXPECT_TRUE(HasLine(fixtures::ShownLinesOf(Viewer()), "Brown loaf | 7.50"));
+    ASSERT_NE(d->Data(), nullptr);
     EXPECT_EQ(d->Subreport("TestSub").Data(), d->Data());
-    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Brown loaf | 7.50"));
     EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Sub total | 1,520.25"));
 }
 
 // A report shown over a query holds only the fields its design and its
 // same-rows subreports read, and prints what it printed over all of them.
 TEST_F(ShowReportTest, HoldsOnlyTheFieldsItsDesignReads) {
+    // Read within the window's wait, so that the rows are in SharedRs too
+    // (a read that goes on in the background hands them to the window alone).
+    report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
     const std::string query =
         "SELECT BARCODE, 'unread' AS Note, Description, Price, DepartmentName FROM ItemView "
         "ORDER BY DepartmentName DESC, Description";
@@ -1000,7 +1026,7 @@ TEST_F(ShowReportTest, BarCodeReportPrintsFromItsOwnData) {
     Show(s, std::move(request));
     EXPECT_EQ(s.SqlText, "earlier query");
     EXPECT_EQ(s.SharedRs.RecordCount(), 2);
-    const Lines& lines = Viewer().ShownLines();
+    const Lines& lines = fixtures::ShownLinesOf(Viewer());
     EXPECT_TRUE(HasLine(lines, "Bar Code List"));
     EXPECT_TRUE(HasLine(lines, "Department: Grocery"));
     EXPECT_TRUE(HasLine(lines, "4000000000017 | Rice 1kg | 120.00"));
@@ -1036,7 +1062,7 @@ TEST_F(ShowReportTest, LongReportRepeatsItsHeadOnEveryPage) {
     AddItems(300);
     ShowReport(s, reports->New("TestItemList"), kItemQuery,
                {{"DateRange", "From: 1 December 2026"}});
-    const int pages = Viewer().PageCount();
+    const int pages = ShownViewer().PageCount();
     ASSERT_GE(pages, 3);
     QString path = QString::fromStdString((dir / "items.pdf").string());
     ASSERT_TRUE(Viewer().ExportPdf(path));
@@ -1173,7 +1199,7 @@ TEST_F(ShowReportTest, ADescriptionWithRoomForItPrintsOnOneLine) {
 TEST_F(ShowReportTest, PrintingAPageRangePrintsThosePages) {
     AddItems(300);
     ShowReport(s, reports->New("TestItemList"), kItemQuery);
-    const int pages = Viewer().PageCount();
+    const int pages = ShownViewer().PageCount();
     ASSERT_GE(pages, 3);
     QString path = QString::fromStdString((dir / "range.pdf").string());
     QPrinter printer(QPrinter::HighResolution);
@@ -1234,12 +1260,12 @@ TEST_F(ShowReportTest, WindowWithAViewerOfItsOwn) {
     request.texts = {{"Title", "Counter Report"}};
     request.options = zoomed;
     Show(s, std::move(request));
+    EXPECT_TRUE(HasLine(fixtures::ShownLinesOf(own), "Counter Report"));
     EXPECT_EQ(own.ReportSource(), bills);
     EXPECT_EQ(own.Zoom(), 95);
-    EXPECT_TRUE(HasLine(own.ShownLines(), "Counter Report"));
     EXPECT_EQ(s.SqlText, kBillQuery);
     // the report window keeps its own report and is not brought forward
-    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Plum cake | 4.75"));
+    EXPECT_TRUE(HasLine(fixtures::ShownLinesOf(Viewer()), "Plum cake | 4.75"));
     EXPECT_EQ(fronts, 1);
 }
 
@@ -1661,7 +1687,7 @@ QString CounterShown(report::ReportViewer& v) {
 TEST_F(ShowReportTest, ThePageCounterFollowsTheButtons) {
     AddItems(300);
     ShowReport(s, reports->New("TestItemList"), kItemQuery);
-    ReportViewer& v = Viewer();
+    ReportViewer& v = ShownViewer();
     const int pages = v.PageCount();
     ASSERT_GE(pages, 3);
     const QString of = QStringLiteral(" / %1").arg(pages);
@@ -1699,7 +1725,7 @@ TEST_F(ShowReportTest, AZoomKeepsThePageShown) {
     frmPrint* window = reports->OpenViewer();
     window->resize(900, 700);
     QCoreApplication::processEvents();
-    ReportViewer& v = Viewer();
+    ReportViewer& v = ShownViewer();
     ASSERT_GE(v.PageCount(), 9);
     for (const int zoom : {200, 50, 125, 0, 75}) {
         SCOPED_TRACE("zoom " + std::to_string(zoom));
@@ -1723,7 +1749,7 @@ TEST_F(ShowReportTest, AZoomKeepsThePageShown) {
 TEST_F(ShowReportTest, ASearchFindsTheTextAndShowsItsPage) {
     AddItems(300);
     ShowReport(s, reports->New("TestItemList"), kItemQuery);  // "Line 1", "Line 10", ...
-    ReportViewer& v = Viewer();
+    ReportViewer& v = ShownViewer();
     ASSERT_GE(v.PageCount(), 3);
     auto found = [&v] { return v.FoundLine().section('\t', 0, 0).trimmed().toStdString(); };
     EXPECT_TRUE(v.SearchText("line 1"));  // case ignored
@@ -1746,6 +1772,7 @@ TEST_F(ShowReportTest, ASearchFindsTheTextAndShowsItsPage) {
     // a new report starts the search afresh
     EXPECT_TRUE(v.SearchText("Line 150"));
     ShowReport(s, reports->New("TestItemList"), kItemQuery);
+    fixtures::ShownLinesOf(v);
     EXPECT_TRUE(v.FoundLine().isEmpty());
     EXPECT_TRUE(v.SearchText("Line 1"));
     EXPECT_EQ(found(), "Line 1");
@@ -1889,7 +1916,7 @@ TEST_F(ShowReportTest, CancelWhileAReportIsReadOrCountedLeavesNoViewer) {
     // the program goes on: the next report shows in a new window
     ShowReport(s, reports->New("TestBillList"), kBillQuery, {{"Title", "Bill List"}});
     ASSERT_NE(reports->OpenViewer(), nullptr);
-    EXPECT_TRUE(HasLine(Viewer().ShownLines(), "Grand Total |  | 1,520.25"));
+    EXPECT_TRUE(HasLine(fixtures::ShownLinesOf(Viewer()), "Grand Total |  | 1,520.25"));
 }
 
 // The report window shows a bill list; a second report is run in the same
@@ -1901,7 +1928,7 @@ TEST_F(ShowReportTest, ARunInAReusedWindowClearsTheLastReportAtOnce) {
     frmPrint* window = reports->OpenViewer();
     ASSERT_NE(window, nullptr);
     ReportViewer& v = Viewer();
-    ASSERT_TRUE(HasLine(v.ShownLines(), "Grand Total |  | 1,520.25"));
+    ASSERT_TRUE(HasLine(fixtures::ShownLinesOf(v), "Grand Total |  | 1,520.25"));
     ASSERT_GE(v.PageCount(), 1);
 
     auto gate = std::make_shared<fixtures::WorkerGate>();
@@ -2116,7 +2143,7 @@ TEST_F(ShowReportTest, EachPassHasItsOwnWordsAndItsCountOnlyGoesUp) {
 TEST_F(ShowReportTest, ACancelledExportLeavesNoFile) {
     AddItems(700);
     ShowReport(s, reports->New("TestItemList"), kItemQuery);
-    ReportViewer& v = Viewer();
+    ReportViewer& v = ShownViewer();
     ASSERT_GE(v.PageCount(), 9);
     const QString path = QString::fromStdString((dir / "items.pdf").string());
     const QString before = QString::fromStdString((dir / "before.pdf").string());

@@ -419,11 +419,11 @@ TEST_F(BillReportWindowTest, AListingHoldsItsLinesInFewBytes) {
     ASSERT_EQ(prompt.Count(), 0);
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
+    const Strings shown = Shown();  // once its rows are in
     const sql::Recordset& rows = *v->CRV->ReportSource()->Data();
     ASSERT_EQ(rows.RecordCount(), lines);
     EXPECT_EQ(rows.FieldCount(), 12);
     EXPECT_LT(rows.RowBytes(), 100u * static_cast<size_t>(lines));
-    const Strings shown = Shown();
     for (const char* line :
          {"05/07/2011 | 100 | Ali | 4006381333955 | \u062d\u0644\u064a\u0628 "
           "\u0637\u0627\u0632\u062c | 2.000 | "

@@ -156,13 +156,15 @@ TEST_F(DepartmentWindowTest, ThePurchaseSaleSheetIsShownThenItsMarginsWrittenAnd
 TEST_F(DepartmentWindowTest, TheMarginReportStopsNamingTheDepartment) {
     Exec("update Department set Margin=-100 where DepartmentID=2");
     Print(9);
+    // told once its rows are in, which a busy machine reads late
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return prompt.Count() > 0; }));
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_NE(prompt.shown.front().text.find("Dairy"), std::string::npos);
-    EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+    EXPECT_TRUE(fixtures::NoReportWindowLeft(*session.reports));
     Exec("update Department set Margin=20 where DepartmentID=2");
     Print(9);
-    EXPECT_EQ(prompt.shown.size(), 1u);
     EXPECT_TRUE(AnyDepartmentLine(Shown(), "Department Wise Purchase - Sale Margin Report"));
+    EXPECT_EQ(prompt.shown.size(), 1u);
 }
 
 TEST_F(DepartmentWindowTest, CalculateTheCostOfATypedSale) {

@@ -467,6 +467,7 @@ TEST_F(PurchaseReportWindowTest, RefusalsAndFailuresAreToldAndTheWindowStaysUsab
     // a failing query: the database's message, and the window goes on
     Main().Execute("drop view BackeryPurchase");
     QTest::mouseClick(w->btnOther, Qt::LeftButton);
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return prompt.Count() > 2; }));
     ASSERT_EQ(prompt.shown.size(), 3u);
     EXPECT_NE(prompt.shown[2].text.find("The mart and bakery difference report cannot be shown"),
               std::string::npos);
@@ -475,8 +476,8 @@ TEST_F(PurchaseReportWindowTest, RefusalsAndFailuresAreToldAndTheWindowStaysUsab
     EXPECT_EQ(Main().Execute("select count(*) from MartBackeryDiffrence").Field(0).Text(), "0");
     EXPECT_TRUE(w->IsLoaded());
     Print(4);
-    EXPECT_EQ(prompt.shown.size(), 3u);
     EXPECT_TRUE(AnyPurchaseLine(Shown(), "Dairy"));
+    EXPECT_EQ(prompt.shown.size(), 3u);
 }
 
 TEST_F(PurchaseReportWindowTest, TheFilterTextsCarryOverAndCloseStartsAfresh) {

@@ -18,6 +18,7 @@
 #include "app/main/CoreWindows.h"
 #include "app/startup/Main.h"
 #include "core/Connections.h"
+#include "core/ListFill.h"
 #include "core/DocumentReport.h"
 #include "core/ItemTools.h"
 #include "core/report/ReportViewer.h"
@@ -51,6 +52,7 @@
 #include "reports/frmPurchaseReportDetail.h"
 #include "rules/DocumentTypes.h"
 #include "screens/DemoScreen.h"
+#include "fixtures/Waits.h"
 #include "screens/KeyboardWalk.h"
 
 namespace {
@@ -169,6 +171,25 @@ std::string ShownDesign(BoxShop& shop) {
     return viewer->CRV->ReportSource()->Name();
 }
 
+// What a key shows or fills is read off the window's thread and may come in
+// after the key returns: a case looks once neither the report window nor the
+// window's lists are read any more.
+bool ReadsDone(BoxShop& shop, const QPointer<ui::Window>& window) {
+    return fixtures::WaitUntil([&] {
+        report::frmPrint* viewer = shop.session.reports->OpenViewer();
+        return (!viewer || !viewer->CRV->Busy()) && (!window || !core::FillingLists(*window));
+    });
+}
+
+// The rows the report window was given. A long read leaves none in the
+// session's shared recordset, so the window is where a case finds them.
+sql::Recordset ShownRows(BoxShop& shop) {
+    report::frmPrint* viewer = shop.session.reports->OpenViewer();
+    if (!viewer || !viewer->CRV->ReportSource() || !viewer->CRV->ReportSource()->Data())
+        return sql::Recordset();
+    return *viewer->CRV->ReportSource()->Data();
+}
+
 std::set<std::string> Column(const ui::DataGrid& g, const char* col) {
     std::set<std::string> out;
     for (int r = 0; r < g.Rows(); ++r)
@@ -240,10 +261,10 @@ void DocumentsOfTheDay(BoxKeyCase& c, const char* window, int type) {
 void ItemReport(BoxKeyCase& c, const char* box, std::string rowsQuery) {
     c.window = "frmItemManager";
     c.box = box;
-    c.before = [](BoxShop& shop, ui::Window&) { shop.session.SharedRs = sql::Recordset(); };
+    c.before = [](BoxShop&, ui::Window&) {};
     c.after = [rowsQuery](BoxShop& shop, ui::Window&) {
         EXPECT_EQ(ShownDesign(shop), "ItemReports");
-        EXPECT_EQ(shop.session.SharedRs.RecordCount(), shop.Count(rowsQuery));
+        EXPECT_EQ(ShownRows(shop).RecordCount(), shop.Count(rowsQuery));
     };
 }
 
@@ -340,13 +361,11 @@ std::vector<BoxKeyCase> Cases() {
         c.box = "SupplierName";
         c.before = [](BoxShop& shop, ui::Window&) {
             customer_accounts::FillDemoAccounts(*shop.session.MainConnection, ui::Today());
-            shop.session.SharedRs = sql::Recordset();
         };
         c.after = [](BoxShop& shop, ui::Window&) {
             ASSERT_GT(shop.Count("select count(*) from Customer"), 0);
             EXPECT_EQ(ShownDesign(shop), "PartyBalanceReport");
-            EXPECT_EQ(shop.session.SharedRs.RecordCount(),
-                      shop.Count("select count(*) from Customer"));
+            EXPECT_EQ(ShownRows(shop).RecordCount(), shop.Count("select count(*) from Customer"));
         };
     }
     {
@@ -533,7 +552,6 @@ std::vector<BoxKeyCase> Cases() {
                     .Field(0)
                     .Number());
             w.ControlAs<ui::TextBox>("BarCode")->SetText(item);
-            shop.session.SharedRs = sql::Recordset();
         };
         c.after = [](BoxShop& shop, ui::Window& w) {
             const std::string item = w.ControlAs<ui::TextBox>("BarCode")->Text();
@@ -543,10 +561,11 @@ std::vector<BoxKeyCase> Cases() {
                 item);
             EXPECT_GT(lines, 0);
             EXPECT_EQ(ShownDesign(shop), "ItemPurchaseReport");
-            EXPECT_EQ(shop.session.SharedRs.RecordCount(), lines);
-            for (int r = 0; r < shop.session.SharedRs.RecordCount(); ++r) {
-                shop.session.SharedRs.Move(r);
-                EXPECT_EQ(sql::FormatNumber(shop.session.SharedRs.Field("BarCode").Number()), item);
+            sql::Recordset rows = ShownRows(shop);
+            EXPECT_EQ(rows.RecordCount(), lines);
+            for (int r = 0; r < rows.RecordCount(); ++r) {
+                rows.Move(r);
+                EXPECT_EQ(sql::FormatNumber(rows.Field("BarCode").Number()), item);
             }
             EXPECT_EQ(w.ControlAs<ui::Label>("lblCost")->toolTip().toStdString(),
                       "Click or Shift+F12: the goods received of the item in Bar Code");
@@ -578,16 +597,16 @@ std::vector<BoxKeyCase> Cases() {
                     ", 1)");
             }
             w.ControlAs<ui::TextBox>("BarCode")->SetText(item);
-            shop.session.SharedRs = sql::Recordset();
         };
         c.after = [](BoxShop& shop, ui::Window& w) {
             EXPECT_EQ(ShownDesign(shop), "AllBillReportClear");
-            ASSERT_EQ(shop.session.SharedRs.RecordCount(), 2);
+            sql::Recordset rows = ShownRows(shop);
+            ASSERT_EQ(rows.RecordCount(), 2);
             std::set<std::string> bills;
             for (int r = 0; r < 2; ++r) {
-                shop.session.SharedRs.Move(r);
-                bills.insert(sql::FormatNumber(shop.session.SharedRs.Field("BillNo").Number()));
-                EXPECT_EQ(sql::FormatNumber(shop.session.SharedRs.Field("BarCode").Number()),
+                rows.Move(r);
+                bills.insert(sql::FormatNumber(rows.Field("BillNo").Number()));
+                EXPECT_EQ(sql::FormatNumber(rows.Field("BarCode").Number()),
                           AnItem(shop));
             }
             EXPECT_EQ(bills, (std::set<std::string>{"501", "502"}));
@@ -682,6 +701,7 @@ TEST(BoxKeys, EachBoxAndLabelActionRunsByItsKey) {
         }
         shop.prompt.Clear();
         Key(c.key, c.mods);
+        ASSERT_TRUE(ReadsDone(shop, alive));
         std::string told;
         for (const auto& shown : shop.prompt.shown) told += " [" + shown.text + "]";
         SCOPED_TRACE("told:" + told);
