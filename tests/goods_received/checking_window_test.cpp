@@ -183,6 +183,8 @@ TEST_F(CheckingWindow, APickShowsTheNoteAndErrorsShowOnlyTheOverCostLines) {
 TEST_F(CheckingWindow, FourFindsTheTextInTheShownNote) {
     Choose("Show All");
     w->CheckedGrid.ChooseCell(1, 0);  // note 11
+    // F4 looks in what the note shows, once it is in
+    ASSERT_EQ(ShownLines(), (std::vector<std::string>{"1 101", "2 102"}));
     w->txtSearch.SetText("tea");
     int f4 = 115, other = 116;
     w->txtSearch_KeyStroke(other, 0);

@@ -4,6 +4,8 @@
 
 #include <QProcess>
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "core/Session.h"
 #include "core/report/Render.h"
@@ -13,6 +15,7 @@
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShownReport.h"
+#include "fixtures/Waits.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/GrnShop.h"
 #include "rules/GrnAudit.h"
@@ -220,6 +223,17 @@ class GrnPrintTest : public GrnShopTest {
     std::vector<std::string> Shown() {
         auto* v = session.reports->OpenViewer();
         return v ? fixtures::ShownLinesOf(*v->CRV) : std::vector<std::string>{};
+    }
+    // Why nothing of the note was printed: returned when its rows were in
+    // before PrintNote returned, else told once they are (as the window's
+    // print button has it said).
+    std::string WhyNothingPrinted(const goods_received::PrintRequest& r) {
+        auto later = std::make_shared<std::string>();
+        const std::string why =
+            goods_received::PrintNote(session, r, [later](const std::string& t) { *later = t; });
+        if (!why.empty()) return why;
+        EXPECT_TRUE(fixtures::WaitUntil([&] { return !later->empty(); })) << "nothing was said";
+        return *later;
     }
     static bool Has(const std::vector<std::string>& lines, const std::string& part) {
         return std::any_of(lines.begin(), lines.end(),
@@ -447,11 +461,10 @@ TEST_F(GrnPrintTest, TheSelectionsAndWhatCannotBePrinted) {
     r.duplicates = false;
 
     r.number = 4000002;
-    EXPECT_NE(goods_received::PrintNote(session, r).find("no saved note 4000002"),
-              std::string::npos);
+    EXPECT_NE(WhyNothingPrinted(r).find("no saved note 4000002"), std::string::npos);
     r.number = 4000001;
     r.type = 4;
-    EXPECT_NE(goods_received::PrintNote(session, r).find("nothing was printed"), std::string::npos);
+    EXPECT_NE(WhyNothingPrinted(r).find("nothing was printed"), std::string::npos);
 }
 
 }  // namespace

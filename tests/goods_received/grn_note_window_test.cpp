@@ -16,6 +16,7 @@
 #include "fixtures/ShopDb.h"
 #include "fixtures/ShownReport.h"
 #include "fixtures/SteppedChild.h"
+#include "fixtures/Waits.h"
 #include "goods_received/GrnPrint.h"
 #include "goods_received/GrnTestShop.h"
 #include "goods_received/frmPurchase.h"
@@ -667,6 +668,8 @@ TEST_F(GrnNoteWindowTest, AThirteenDigitBarcodePrintsWhole) {
     w->BtnPrint_Click();
     auto* viewer = session.reports->OpenViewer();
     ASSERT_NE(viewer, nullptr);
+    // the note's lines come in off the window's thread
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !viewer->CRV->Busy(); }));
     ASSERT_NE(viewer->CRV->Document(), nullptr);
     const QString page = viewer->CRV->Document()->toPlainText();
     EXPECT_TRUE(page.contains("8901234500013")) << page.toStdString();

@@ -17,6 +17,7 @@
 #include "core/report/Render.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
+#include "core/report/RowsRead.h"
 #include "core/report/frmPrint.h"
 #include "core/ui/Keys.h"
 #include "fixtures/Shop.h"
@@ -112,7 +113,12 @@ TEST_F(ItemHistoryTest, SaleHistoryListsTheItemsBillsOfTypesZeroToFive) {
         EXPECT_FALSE(AnyContains(lines, bill)) << bill;
     EXPECT_TRUE(AnyContains(lines, "Discount"));  // the discount band is shown
     EXPECT_TRUE(AnyContains(lines, "Counter: 1"));
-    EXPECT_EQ(session.SharedRs.RecordCount(), 3);
+    // the rows the sheet was made of (SharedRs holds them only when they
+    // came in before the call returned)
+    const report::frmPrint* viewer = session.reports->OpenViewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(viewer->CRV->ReportSource()->Data(), nullptr);
+    EXPECT_EQ(viewer->CRV->ReportSource()->Data()->RecordCount(), 3);
     // Kind 1 is the other listing design over the same posted lines, which
     // are no cleared bills.
     ASSERT_TRUE(core::ShowItemSaleHistory(session, 1, 101));
@@ -131,8 +137,14 @@ TEST_F(ItemHistoryTest, PurchaseHistoryListsTheItemsGoodsReceived) {
     EXPECT_EQ(session.reports->OpenViewer()->CRV->Zoom(), 125);
     EXPECT_TRUE(prompt.shown.empty());
     // An item without goods received: no sheet of headings, the operator is
-    // told why, and the report window keeps what it showed.
-    EXPECT_FALSE(core::ShowItemPurchaseHistory(session, 103));
+    // told why, and the report window keeps what it showed. That holds for a
+    // read done within the window's short wait (one that comes later has
+    // cleared the sheet for its bar, and is told after the call returned):
+    // held to it, however busy the machine.
+    {
+        report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
+        EXPECT_FALSE(core::ShowItemPurchaseHistory(session, 103));
+    }
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_EQ(prompt.Last().text,
               "Item 103 is on no goods-received note: its purchase history has nothing to list.");
@@ -141,9 +153,29 @@ TEST_F(ItemHistoryTest, PurchaseHistoryListsTheItemsGoodsReceived) {
 
 TEST_F(ItemHistoryTest, AFailureSaysWhatFailed) {
     Exec("drop view PurchaseReport");
-    EXPECT_FALSE(core::ShowItemPurchaseHistory(session, 101));
+    {
+        // A read that fails within the window's short wait is told before
+        // the call returns, which says nothing was shown: held to that path,
+        // however busy the machine.
+        report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
+        EXPECT_FALSE(core::ShowItemPurchaseHistory(session, 101));
+    }
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_NE(prompt.Last().text.find("its query failed"), std::string::npos) << prompt.Last().text;
+    prompt.Clear();
+    {
+        // One that fails after the short wait is told in the same words once
+        // it has failed, and its report window's bar goes.
+        report::RowsRead::ShortRead late(0, 0);
+        core::ShowItemPurchaseHistory(session, 101);
+    }
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !prompt.shown.empty(); })) << "nothing was said";
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.Last().text.find("The goods received of item 101 cannot be shown: its query "
+                                      "failed"),
+              std::string::npos)
+        << prompt.Last().text;
+    EXPECT_TRUE(fixtures::NoReportWindowLeft(*session.reports));
     prompt.Clear();
     session.reports = std::make_unique<report::Reports>();  // no item designs declared
     EXPECT_FALSE(core::ShowItemSaleHistory(session, 1, 101));
@@ -184,7 +216,14 @@ TEST_F(ItemHistoryTest, TheItemReportsListTheirItemsUnderTheirHeadings) {
 TEST_F(ItemHistoryTest, AnItemReportWithoutItemsShowsNothing) {
     Exec("insert into PODetail (PoNo, Types, BarCode) select 1, 1, BARCODE from ITEMS");
     w->Cost_DblClick();
-    EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+    // the rows are read off the window's thread: on a busy machine it is
+    // said once they are in, and the bar's window goes
+    ASSERT_TRUE(fixtures::WaitUntil([&] { return !prompt.shown.empty(); })) << "nothing was said";
+    EXPECT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.Last().text,
+              "Every item is on some purchase-order line: the list of items never ordered has "
+              "nothing to list.");
+    EXPECT_TRUE(fixtures::NoReportWindowLeft(*session.reports));
 }
 
 // A shop's whole item list is read in the background: the double-click

@@ -55,6 +55,10 @@ class BelowCostWindows : public ordertest::OrderWindowTest {
         floorWindow->BtnNew_Click();
     }
 
+    // The page gets the month's lines, or the operator is told there are
+    // none, once the report run's rows are in: the click may return before.
+    bool RunEnded() { return fixtures::ReportRunEnded(*session.reports); }
+
     int fronts = 0;
     std::unique_ptr<fixtures::BelowCostShop> shop;
     std::unique_ptr<floor_transfers::frmFloorSale> floorWindow;
@@ -66,6 +70,7 @@ TEST_F(BelowCostWindows, TheOrderWindowListsTheMonthAndShowsGrnErrors) {
     w->PurchaseTab.SetTab(5);
     session.SqlText = "kept";
     QTest::mouseClick(&w->cmdPriceDup, Qt::LeftButton);
+    ASSERT_TRUE(RunEnded());
     EXPECT_EQ(GridLines(w->PriceGrid), fixtures::BelowCostJanuary());
     EXPECT_EQ(w->PurchaseTab.TabCaption(kPriceTab), "Price= 8");
     EXPECT_EQ(session.SqlText, "kept");
@@ -85,6 +90,7 @@ TEST_F(BelowCostWindows, TheOrderWindowListsTheMonthAndShowsGrnErrors) {
     w->txtuser.setFocus();
     QTest::keyClicks(&w->txtuser, "Ann");
     QTest::mouseClick(&w->cmdPriceDup, Qt::LeftButton);
+    ASSERT_TRUE(RunEnded());
     EXPECT_EQ(GridLines(w->PriceGrid),
               (std::vector<std::string>{"101|Ann|03/01/2012|1001", "101|Ann|09/01/2012|1005",
                                         "102|Ann|04/01/2012|1004", "106|Ann|08/01/2012|1006"}));
@@ -95,6 +101,7 @@ TEST_F(BelowCostWindows, TheOrderWindowListsTheMonthAndShowsGrnErrors) {
     // sheet without a line the operator is told what was looked for.
     w->PoDate.SetValue(QDate(2012, 3, 3));
     w->cmdPriceDup_Click();
+    ASSERT_TRUE(RunEnded());
     EXPECT_EQ(w->PriceGrid.Rows(), 0);
     EXPECT_EQ(w->PurchaseTab.TabCaption(kPriceTab), "Price= 4");
     ASSERT_EQ(prompt.shown.size(), 1u);
@@ -112,7 +119,11 @@ TEST_F(BelowCostWindows, BothWindowsGiveTheSameLines) {
         w->txtuser.SetText(user);
         floorWindow->txtuser.SetText(user);
         w->cmdPriceDup_Click();
+        // the floor window's run in the one report window would stop the
+        // order window's still under way
+        ASSERT_TRUE(RunEnded());
         floorWindow->cmdPriceDup.click();
+        ASSERT_TRUE(RunEnded());
         ASSERT_GT(w->PriceGrid.Rows(), 0);
         EXPECT_EQ(WholeRows(w->PriceGrid), WholeRows(floorWindow->PriceGrid));
         EXPECT_EQ(floorWindow->PurchaseTab.TabCaption(kPriceTab),
@@ -126,9 +137,11 @@ TEST_F(BelowCostWindows, BothWindowsGiveTheSameLines) {
 TEST_F(BelowCostWindows, AFailureIsToldAndChangesNothing) {
     floorWindow->PoDate.SetValue(QDate(2012, 1, 6));
     floorWindow->cmdPriceDup_Click();
+    ASSERT_TRUE(RunEnded());
     ASSERT_EQ(floorWindow->PriceGrid.Rows(), 8);
     Exec("drop view PurchaseDetailView");
     floorWindow->cmdPriceDup_Click();
+    ASSERT_TRUE(RunEnded());
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_EQ(floorWindow->PriceGrid.Rows(), 8);
     EXPECT_EQ(floorWindow->PurchaseTab.TabCaption(kPriceTab), "Price= 8");

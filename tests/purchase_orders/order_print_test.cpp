@@ -91,6 +91,7 @@ TEST_F(OrderPrintTest, AThirteenDigitBarcodePrintsWhole) {
         "values (4000017, 4, 8901234500013, 2, 10, 12, 1, 0, 0, '(1x0+0)+0')");
     w->PoNo.SetText("4000017");
     w->BtnPrint_Click();
+    ASSERT_TRUE(fixtures::ReportRunEnded(*session.reports));
     report::frmPrint* v = session.reports->OpenViewer();
     ASSERT_NE(v, nullptr);
     ASSERT_NE(v->CRV->Document(), nullptr);

@@ -111,8 +111,14 @@ class SaleStockPageTest : public OrderWindowTest {
              cost, types, discount});
     }
 
-    // The design the report window shows, or "" when none is open.
+    // A report chosen on the page is read off the window's thread: what
+    // its run leaves (the sheet, SharedRs, a message) is in once it ends.
+    bool RunEnded() { return fixtures::ReportRunEnded(*session.reports); }
+
+    // The design the report window shows once its run has ended, or "" when
+    // none is open.
     std::string Shown() {
+        EXPECT_TRUE(RunEnded());
         report::frmPrint* v = session.reports->OpenViewer();
         return v && v->CRV->ReportSource() ? v->CRV->ReportSource()->Name() : std::string();
     }
@@ -199,7 +205,14 @@ TEST_F(SaleStockPageTest, TheListingsNeedADepartmentListAndShowTheSoldBills) {
     ASSERT_EQ(prompt.Count(), 2);
     EXPECT_NE(prompt.Last().text.find("Department list"), std::string::npos);
     w->DepartmentList.SetText("2");
-    Choose(w->dbSaleReport, "Sale (Bill Wise Department)");
+    {
+        // A listing read at once leaves its rows in SharedRs too; one read
+        // in the background keeps them only in its report, so that a long
+        // listing is not held twice: held to the at-once path, however busy
+        // the machine.
+        report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
+        Choose(w->dbSaleReport, "Sale (Bill Wise Department)");
+    }
     EXPECT_EQ(prompt.Count(), 2);
     EXPECT_EQ(Shown(), "AllBillReportClear");
     EXPECT_EQ(session.SharedRs.RecordCount(), 1);
@@ -208,6 +221,7 @@ TEST_F(SaleStockPageTest, TheListingsNeedADepartmentListAndShowTheSoldBills) {
 TEST_F(SaleStockPageTest, TheBillProfitReportHidesTheMainDetailAndWritesTheMargins) {
     SetPeriod();
     Choose(w->dbSaleReport, "Department Report (Profit)");
+    ASSERT_TRUE(RunEnded());
     EXPECT_EQ(prompt.Count(), 0);
     ASSERT_EQ(Shown(), "BillDetailProfit");
     report::frmPrint* v = session.reports->OpenViewer();
@@ -265,6 +279,7 @@ TEST_F(SaleStockPageTest, TheBillProfitReportSumsThePeriodsLinesOfEveryType) {
     w->FDate.SetValue(QDate(2011, 3, 1));
     w->TDate.SetValue(QDate(2011, 3, 12));
     Choose(w->dbSaleReport, "Bill Detail Report (Profit)");
+    ASSERT_TRUE(RunEnded());
     EXPECT_EQ(prompt.Count(), 0);
     ASSERT_EQ(Shown(), "BillDetailProfit");
     report::frmPrint* v = session.reports->OpenViewer();
@@ -391,6 +406,7 @@ TEST_F(SaleStockPageTest, TheDepartmentProfitReportRunsFromItsHandler) {
     SetPeriod();
     w->DepartmentList.SetText("not a list");
     w->btnDepartmentProfit_Click();
+    ASSERT_TRUE(RunEnded());
     EXPECT_EQ(prompt.Count(), 0);
     EXPECT_EQ(Shown(), "DepartmentProfit");
     report::frmPrint* v = session.reports->OpenViewer();
@@ -509,6 +525,7 @@ TEST_F(SaleStockPageTest, TheMinusListAsksBeforeReplacingUnsavedLines) {
     // refreshed
     prompt.answers = {ui::Answer::Yes};
     w->dbStock_RowChosen();
+    ASSERT_TRUE(RunEnded());
     ASSERT_EQ(prompt.Count(), 3);
     EXPECT_EQ(
         prompt.Last().text.rfind("No item of department(s) 1 has its floor stock below zero", 0),
@@ -520,6 +537,7 @@ TEST_F(SaleStockPageTest, TheMinusListAsksBeforeReplacingUnsavedLines) {
     // department 2 fills the grid and shows the list
     w->DepartmentList.SetText("2");
     w->dbStock_RowChosen();
+    ASSERT_TRUE(RunEnded());
     EXPECT_EQ(prompt.Count(), 3);
     EXPECT_EQ(g.CellText(0, "R"), "1");
     EXPECT_EQ(g.CellText(0, "BarCode"), "1002");

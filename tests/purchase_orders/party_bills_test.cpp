@@ -243,6 +243,9 @@ TEST_F(PartyBills, TheOrderWindowsButtonShowsTheComparison) {
 
     ASSERT_TRUE(w.SupplierID.ChooseRowWhere("SupplierName", "Acme Traders"));
     w.btnPartyPurchase.click();
+    // the comparison's rows are made off the window's thread: the click may
+    // return before they are in
+    ASSERT_TRUE(fixtures::ReportRunEnded(*session.reports));
     report::frmPrint* viewer = session.reports->OpenViewer();
     ASSERT_TRUE(viewer);
     EXPECT_EQ(fronts, 0);
@@ -260,6 +263,7 @@ TEST_F(PartyBills, TheOrderWindowsButtonShowsTheComparison) {
                   "CREATE TRIGGER refuse_mix BEFORE INSERT ON MixInvoice "
                   "BEGIN SELECT RAISE(ABORT, 'insert refused'); END");
     w.btnPartyPurchase_Click();
+    ASSERT_TRUE(fixtures::ReportRunEnded(*session.reports));
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_NE(prompt.Last().text.find("insert refused"), std::string::npos);
     EXPECT_EQ(MixCount(), 7);

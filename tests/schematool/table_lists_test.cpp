@@ -489,16 +489,21 @@ TEST_F(MarginReport, AnEmptyTableSaysSoInsteadOfASheetOfHeadings) {
         w.TableName.selectAll();
         QTest::keyClicks(&w.TableName, table);
         QTest::mouseClick(&w.btnMargin, Qt::LeftButton);
+        // The rows are read off the window's thread: on a busy machine what
+        // comes of them comes once they are in.
         if (std::string(table) == "Margin Empty") {
+            ASSERT_TRUE(fixtures::WaitUntil([&] { return prompt.Count() > 0; }))
+                << "nothing was said";
             ASSERT_EQ(prompt.Count(), 1);
             EXPECT_EQ(prompt.Last().text,
                       "The table \"Margin Empty\" holds no row: the margin report has nothing to "
                       "list. Fill it with the margin report of the purchase reports first.");
-            EXPECT_EQ(session.reports->OpenViewer(), nullptr);
+            // the bar's window goes once it has said so
+            EXPECT_TRUE(fixtures::NoReportWindowLeft(*session.reports));
         } else {
-            EXPECT_EQ(prompt.Count(), 0);
             ASSERT_NE(session.reports->OpenViewer(), nullptr);
             EXPECT_TRUE(Contains(Shown(), "Grocery"));
+            EXPECT_EQ(prompt.Count(), 0);
         }
     }
 }
