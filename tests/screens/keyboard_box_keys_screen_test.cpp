@@ -18,9 +18,9 @@
 #include "app/main/CoreWindows.h"
 #include "app/startup/Main.h"
 #include "core/Connections.h"
-#include "core/ListFill.h"
 #include "core/DocumentReport.h"
 #include "core/ItemTools.h"
+#include "core/ListFill.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
@@ -35,6 +35,7 @@
 #include "customer_accounts/frmVouchers.h"
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
+#include "fixtures/Waits.h"
 #include "floor/FloorRegistration.h"
 #include "floor/frmFloorSale.h"
 #include "goods_received/DemoNotes.h"
@@ -52,7 +53,6 @@
 #include "reports/frmPurchaseReportDetail.h"
 #include "rules/DocumentTypes.h"
 #include "screens/DemoScreen.h"
-#include "fixtures/Waits.h"
 #include "screens/KeyboardWalk.h"
 
 namespace {
@@ -606,8 +606,7 @@ std::vector<BoxKeyCase> Cases() {
             for (int r = 0; r < 2; ++r) {
                 rows.Move(r);
                 bills.insert(sql::FormatNumber(rows.Field("BillNo").Number()));
-                EXPECT_EQ(sql::FormatNumber(rows.Field("BarCode").Number()),
-                          AnItem(shop));
+                EXPECT_EQ(sql::FormatNumber(rows.Field("BarCode").Number()), AnItem(shop));
             }
             EXPECT_EQ(bills, (std::set<std::string>{"501", "502"}));
             EXPECT_EQ(w.ControlAs<ui::Label>("lblSale")->toolTip().toStdString(),
