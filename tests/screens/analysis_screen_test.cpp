@@ -14,6 +14,8 @@
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
 #include "core/ui/Clock.h"
+#include "fixtures/ListsIn.h"
+#include "fixtures/ShownReport.h"
 #include "floor/FloorRegistration.h"
 #include "floor/frmFloorSale.h"
 #include "goods_received/DemoNotes.h"
@@ -57,6 +59,8 @@ TEST(AnalysisScreen, PartyBillsBelowCostAndStockMovement) {
     ASSERT_TRUE(order->SupplierID.ChooseRowWhere("SupplierName", supplier));
     order->btnPartyPurchase_Click();
     Settle();
+    // each run's rows are read off the window's thread: looked at once in
+    ASSERT_TRUE(fixtures::ReportRunEnded(*session.reports));
     report::frmPrint* viewer = session.reports->OpenViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_GT(session.SharedRs.RecordCount(), 0);
@@ -67,6 +71,7 @@ TEST(AnalysisScreen, PartyBillsBelowCostAndStockMovement) {
     Settle();
     order->btnPartyPurchase_Click();
     Settle();
+    ASSERT_TRUE(fixtures::ReportRunEnded(*session.reports));
     EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), order);
     screens::SaveShot(*main, "order_party_bills.png");
 
@@ -75,6 +80,7 @@ TEST(AnalysisScreen, PartyBillsBelowCostAndStockMovement) {
     Settle();
     screens::SaveShot(*main, "order_sale_stock.png");
     order->cmdPriceDup_Click();
+    ASSERT_TRUE(fixtures::ReportRunEnded(*session.reports));
     EXPECT_GT(order->PriceGrid.Rows(), 0);
     EXPECT_EQ(order->PurchaseTab.TabCaption(3),
               "Price= " + std::to_string(order->PriceGrid.Rows()));
@@ -97,6 +103,7 @@ TEST(AnalysisScreen, PartyBillsBelowCostAndStockMovement) {
     floorWindow->ChkAmount.setChecked(true);
     floorWindow->cmdStockBuild_Click();
     Settle();
+    ASSERT_TRUE(fixtures::ListsIn(*floorWindow));
     EXPECT_GT(floorWindow->StockGrid.Rows(), 0);
     // the demo's receipts of the period are counted, with their average cost
     EXPECT_GT(session.MainConnection

@@ -31,6 +31,7 @@
 #include "fixtures/ScriptedPrompt.h"
 #include "fixtures/Shop.h"
 #include "fixtures/ShopDb.h"
+#include "fixtures/ShownReport.h"
 #include "reference/FrmDepartment.h"
 #include "reference/LookupKeys.h"
 
@@ -151,6 +152,7 @@ TEST_F(Screens, TheReportViewersPageCounterAfterNext) {
                        "select Description, Price from ITEMS order by BARCODE");
     SettleWindow();
     report::ReportViewer& v = *session.reports->OpenViewer()->CRV;
+    fixtures::ShownLinesOf(v);  // once read, laid out and counted
     ASSERT_GE(v.PageCount(), 3);
     v.NextPage();
     SettleWindow();
