@@ -20,7 +20,6 @@
 #include "core/Connections.h"
 #include "core/DocumentReport.h"
 #include "core/ItemTools.h"
-#include "core/ListFill.h"
 #include "core/report/ReportViewer.h"
 #include "core/report/Reports.h"
 #include "core/report/frmPrint.h"
@@ -35,7 +34,8 @@
 #include "customer_accounts/frmVouchers.h"
 #include "day_closing/CounterReport.h"
 #include "day_closing/FrmDailyReport.h"
-#include "fixtures/Waits.h"
+#include "fixtures/ListsIn.h"
+#include "fixtures/ShownReport.h"
 #include "floor/FloorRegistration.h"
 #include "floor/frmFloorSale.h"
 #include "goods_received/DemoNotes.h"
@@ -175,10 +175,8 @@ std::string ShownDesign(BoxShop& shop) {
 // after the key returns: a case looks once neither the report window nor the
 // window's lists are read any more.
 bool ReadsDone(BoxShop& shop, const QPointer<ui::Window>& window) {
-    return fixtures::WaitUntil([&] {
-        report::frmPrint* viewer = shop.session.reports->OpenViewer();
-        return (!viewer || !viewer->CRV->Busy()) && (!window || !core::FillingLists(*window));
-    });
+    return fixtures::ReportRunEnded(*shop.session.reports) &&
+           (!window || fixtures::ListsIn(*window));
 }
 
 // The rows the report window was given. A long read leaves none in the
