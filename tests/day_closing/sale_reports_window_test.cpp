@@ -340,7 +340,7 @@ TEST_F(SaleReportsWindowTest, AFailingStatementIsToldAndTheWindowGoesOn) {
         // a read that fails before the window's short wait is over leaves
         // the sheet as it was (one that fails later has cleared it for its
         // bar): held to that, however busy the machine
-        report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
+        fixtures::ReadAtOnce atOnce;
         Print(" Sale Report ");
     }
     ASSERT_EQ(prompt.shown.size(), 1u);
@@ -442,7 +442,7 @@ TEST_F(SaleReportsWindowTest, AFailingCrossReportIsToldAndKeepsTheLastReport) {
     prompt.shown.clear();
     {
         // as above: a read that fails within the window's short wait
-        report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
+        fixtures::ReadAtOnce atOnce;
         Print(" Day Wise Sale Cross Report ");
     }
     ASSERT_EQ(prompt.shown.size(), 1u);

@@ -142,7 +142,7 @@ TEST_F(ItemHistoryTest, PurchaseHistoryListsTheItemsGoodsReceived) {
     // cleared the sheet for its bar, and is told after the call returned):
     // held to it, however busy the machine.
     {
-        report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
+        fixtures::ReadAtOnce atOnce;
         EXPECT_FALSE(core::ShowItemPurchaseHistory(session, 103));
     }
     ASSERT_EQ(prompt.shown.size(), 1u);
@@ -157,7 +157,7 @@ TEST_F(ItemHistoryTest, AFailureSaysWhatFailed) {
         // A read that fails within the window's short wait is told before
         // the call returns, which says nothing was shown: held to that path,
         // however busy the machine.
-        report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
+        fixtures::ReadAtOnce atOnce;
         EXPECT_FALSE(core::ShowItemPurchaseHistory(session, 101));
     }
     ASSERT_EQ(prompt.shown.size(), 1u);

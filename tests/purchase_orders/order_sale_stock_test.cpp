@@ -210,7 +210,7 @@ TEST_F(SaleStockPageTest, TheListingsNeedADepartmentListAndShowTheSoldBills) {
         // in the background keeps them only in its report, so that a long
         // listing is not held twice: held to the at-once path, however busy
         // the machine.
-        report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
+        fixtures::ReadAtOnce atOnce;
         Choose(w->dbSaleReport, "Sale (Bill Wise Department)");
     }
     EXPECT_EQ(prompt.Count(), 2);

@@ -197,7 +197,7 @@ const std::string kItemQuery = "SELECT Item, Price FROM Items ORDER BY Item";
 TEST_F(ShowReportTest, SecondReportReplacesTheFirst) {
     // Read within the window's wait: such a read leaves its rows in SharedRs
     // (one that goes on in the background hands them to the window alone).
-    report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
+    fixtures::ReadAtOnce atOnce;
     ShowReport(s, reports->New("TestBillList"), kBillQuery,
                {{"Title", "Bill List"}, {"ShopName", s.ShopName}});
     frmPrint* first = reports->OpenViewer();
@@ -320,7 +320,7 @@ TEST_F(ShowReportTest, FailingQueryLeavesTheViewerAsItWas) {
     auto items = reports->New("TestItemList");
     ShowReport(s, items, kItemQuery);
     ASSERT_TRUE(HasLine(fixtures::ShownLinesOf(Viewer()), "Plum cake | 4.75"));
-    report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
+    fixtures::ReadAtOnce atOnce;
     EXPECT_THROW(ShowReport(s, reports->New("TestBillList"), "SELECT * FROM NoSuchTable"),
                  sql::DbError);
     EXPECT_EQ(Viewer().ReportSource(), items);
@@ -347,7 +347,7 @@ TEST_F(ShowReportTest, ASharedDesignRunAgainWhoseQueryFailsShowsNoOldRowsUnderIt
     ASSERT_EQ(Viewer().CurrentState(), ReportViewer::State::Reading);
     gate->HoldAt("FROM Items", 2);  // the next statements go
     {
-        report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);  // fails at once
+        fixtures::ReadAtOnce atOnce;  // fails at once
         EXPECT_THROW(
             ShowReport(s, reports->Shared("TestItemList"), "SELECT Item, Price FROM NoSuchTable",
                        {{"Title", "\u0642\u06cc\u0645\u062a\u06cc\u06ba of 11/06/2026"}}),
@@ -974,7 +974,7 @@ TEST_F(ShowReportTest, SubreportGetsTheSameRows) {
 TEST_F(ShowReportTest, HoldsOnlyTheFieldsItsDesignReads) {
     // Read within the window's wait, so that the rows are in SharedRs too
     // (a read that goes on in the background hands them to the window alone).
-    report::RowsRead::ShortRead atOnce(1LL << 40, 24 * 3600 * 1000);
+    fixtures::ReadAtOnce atOnce;
     const std::string query =
         "SELECT BARCODE, 'unread' AS Note, Description, Price, DepartmentName FROM ItemView "
         "ORDER BY DepartmentName DESC, Description";
